@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, each piece only when it is missing or its recipe
+# changed: Debian packages, the private ja_JP.UTF-8 locale, GoogleTest and libjpeg-turbo built
+# for MinGW, and the tests' Wine prefix (with --run also the prefix that scripts/run.sh uses).
+# Details go to logs in $QIM_CACHE/logs.
+set -euo pipefail
+# shellcheck source=scripts/env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+PACKAGES=(
+    g++-mingw-w64-x86-64-posix wine64 xvfb x11-utils xdotool nasm imagemagick dpkg-dev
+    fonts-wine fonts-vlgothic fonts-dejavu-core
+    cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libjpeg-dev
+)
+STAMPS=$QIM_CACHE/stamps
+TOOLCHAIN=$QIM_ROOT/cmake/mingw-w64.cmake
+
+say() { printf 'setup: %s\n' "$*"; }
+die() { printf 'setup: %s\n' "$*" >&2; exit 1; }
+
+mkdir -p "$STAMPS" "$QIM_LOG_DIR"
+exec 8>"$QIM_CACHE/setup.lock"
+flock -w 1800 8 || die "another setup holds $QIM_CACHE/setup.lock"
+
+install_packages() {
+    local -A installed=()
+    local name status
+    while read -r name status; do
+        [[ $status == installed ]] && installed[$name]=1
+    done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null ||
+        true)
+    local missing=() package
+    for package in "${PACKAGES[@]}"; do
+        [[ -n ${installed[$package]:-} ]] || missing+=("$package")
+    done
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+
+    say "installing ${missing[*]}"
+    local log=$QIM_LOG_DIR/apt.log t0=$SECONDS
+    local apt=(qim_host apt-get -y -q
+        -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
+    "${apt[@]}" update >>"$log" 2>&1 || die "apt-get update failed, see $log"
+    # An upgrade of locales would drag in a new libc; refuse rather than let it happen.
+    local plan
+    plan=$("${apt[@]}" install -s --no-install-recommends "${missing[@]}" 2>>"$log") ||
+        die "apt-get cannot install ${missing[*]}, see $log"
+    if grep -q '^Inst locales ' <<<"$plan"; then
+        die "installing ${missing[*]} would upgrade the locales package; not doing that"
+    fi
+    "${apt[@]}" install --no-install-recommends "${missing[@]}" >>"$log" 2>&1 ||
+        die "apt-get install failed, see $log"
+    say "packages installed ($((SECONDS - t0)) s)"
+}
+
+# A stamp holds the hash of the recipe that made a piece (its function plus the given files and
+# words), so editing a recipe rebuilds that piece and nothing else.
+recipe_hash() {
+    local function=$1
+    shift
+    { declare -f "$function"; printf '%s\n' "$@"; } | sha256sum | cut -c1-16
+}
+
+piece() { # piece NAME FUNCTION [inputs...]
+    local name=$1 function=$2
+    shift 2
+    local stamp=$STAMPS/$name hash
+    hash=$(recipe_hash "$function" "$@")
+    [[ -f $stamp && $(<"$stamp") == "$hash" ]] && return 0
+    say "$name ..."
+    local log=$QIM_LOG_DIR/setup-$name.log t0=$SECONDS
+    rm -f "$stamp"
+    # A subshell keeps the recipe's exports and cds to itself; errexit only works in it while it
+    # is not part of a condition, hence the explicit status.
+    set +e
+    (set -e; "$function") >"$log" 2>&1
+    local status=$?
+    set -e
+    if [[ $status -ne 0 ]]; then
+        tail -n 20 "$log" >&2
+        die "$name failed, see $log"
+    fi
+    echo "$hash" >"$stamp"
+    say "$name ready ($((SECONDS - t0)) s)"
+}
+
+file_hash() { sha256sum "$@" | cut -c1-16; }
+
+# Other builds and sessions on the machine may be reading a cached folder: a rebuilt one is made
+# beside it and swapped in.
+swap_in() { # swap_in NEW TARGET
+    mkdir -p "$(dirname "$2")"
+    rm -rf "$2.old"
+    [[ ! -e $2 ]] || mv "$2" "$2.old"
+    mv "$1" "$2"
+    rm -rf "$2.old"
+}
+
+make_locale() {
+    [[ -f /usr/share/i18n/locales/ja_JP ]] || {
+        echo "no ja_JP locale source: it comes with the locales package, which is missing"
+        return 1
+    }
+    local new=$QIM_LOCALE_DIR.new
+    rm -rf "$new"
+    mkdir -p "$new"
+    # localedef exits 1 on mere warnings; the check below is what counts.
+    qim_host localedef -i ja_JP -f UTF-8 "$new/ja_JP.UTF-8" || true
+    [[ $(LOCPATH=$new LANG=ja_JP.UTF-8 locale charmap 2>&1) == UTF-8 ]]
+    swap_in "$new" "$QIM_LOCALE_DIR"
+}
+
+mingw_cmake() { # mingw_cmake SOURCE BUILD PREFIX [options...]
+    local source=$1 build=$2 prefix=$3
+    shift 3
+    rm -rf "$build"
+    qim_host cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+    qim_host cmake --build "$build"
+    DESTDIR=$build/stage qim_host cmake --install "$build"
+    swap_in "$build/stage$prefix" "$prefix"
+    rm -rf "$build"
+}
+
+build_gtest() {
+    mingw_cmake /usr/src/googletest "$QIM_CACHE/build/gtest" "$QIM_MINGW_PREFIX/gtest" \
+        -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+}
+
+# Debian's deb-src entry for the machine's own Debian mirror and keyring, in a private sources
+# folder: nothing under /etc changes.
+debian_source_entry() {
+    local uri=http://deb.debian.org/debian key=/usr/share/keyrings/debian-archive-keyring.gpg
+    local found
+    found=$(awk -v suite="$DEBIAN_SUITE" '
+        function check() {
+            if (types ~ /deb/ && (" " suites " ") ~ (" " suite " ") && uris != "") {
+                print uris "|" key; done = 1; exit
+            }
+            types = suites = uris = key = ""
+        }
+        FNR == 1 { check() }
+        /^[[:space:]]*$/ { check(); next }
+        /^Types:/     { types = $0 }
+        /^Suites:/    { suites = substr($0, 8) }
+        /^URIs:/      { uris = $2 }
+        /^Signed-By:/ { key = $2 }
+        END { if (!done) check() }
+    ' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    if [[ -n $found ]]; then
+        uri=${found%%|*}
+        [[ -n ${found#*|} ]] && key=${found#*|}
+    fi
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+        "$uri" "$DEBIAN_SUITE" "$key"
+}
+
+build_jpeg() {
+    local apt_dir=$QIM_CACHE/apt-src source_dir=$QIM_CACHE/src/libjpeg-turbo
+    rm -rf "$apt_dir" "$source_dir"
+    mkdir -p "$apt_dir/lists/partial" "$source_dir"
+    debian_source_entry >"$apt_dir/debian-src.sources"
+    cat "$apt_dir/debian-src.sources"
+    local apt=(qim_host apt-get
+        -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir"
+        -o Dir::State::Lists="$apt_dir/lists" -o APT::Sandbox::User=root)
+    "${apt[@]}" update
+    (cd "$source_dir" && "${apt[@]}" source libjpeg-turbo)
+    local unpacked
+    unpacked=$(find "$source_dir" -mindepth 1 -maxdepth 1 -type d -name 'libjpeg-turbo-*')
+    [[ -n $unpacked ]]
+    mingw_cmake "$unpacked" "$QIM_CACHE/build/libjpeg-turbo" "$QIM_MINGW_PREFIX/libjpeg-turbo" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON
+}
+
+make_prefix() { # make_prefix PREFIX
+    local prefix=$1
+    export WINEPREFIX=$prefix
+    # The session lock keeps a running test or clock from losing its prefix under it.
+    exec 9>"$prefix.lock"
+    flock -w 600 9
+    "$QIM_WINESERVER" -k 9>&- || true
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    # No display: nothing here needs one, and Wine must not open windows on a developer's screen.
+    # The Mono and Gecko installers would ask; nothing here needs them.
+    local wine=(env -u DISPLAY WINEDLLOVERRIDES='mscoree,mshtml=' "$QIM_WINE")
+    # One server for the whole recipe (each Wine process would otherwise start its own); it exits
+    # 5 s after the last client, and -w waits for that, so the registry is on disk afterwards.
+    "$QIM_WINESERVER" -p5 9>&-
+    "${wine[@]}" wineboot -i 9>&-
+    mkdir -p "$prefix/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
+    # A crash ends the process (exit code 5) instead of waiting on a dialog.
+    "${wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 9>&-
+    # There is no window manager, so hiding or destroying a managed window waits 2 s for one to
+    # withdraw it. Unmanaged windows behave the same (no frames either way) without the wait.
+    "${wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f 9>&-
+    # Faces the forms ask for; a replacement (unlike a substitute) also makes them enumerate.
+    local replacements=(
+        'ＭＳ Ｐゴシック=VL PGothic' 'ＭＳ ゴシック=VL Gothic' 'MS PGothic=VL PGothic'
+        'MS Gothic=VL Gothic' 'MS UI Gothic=VL PGothic' 'Verdana=DejaVu Sans'
+    )
+    local entry
+    for entry in "${replacements[@]}"; do
+        "${wine[@]}" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${entry%%=*}" \
+            /t REG_SZ /d "${entry#*=}" /f 9>&-
+    done
+    "$QIM_WINESERVER" -w 9>&-
+    exec 9>&-
+}
+
+# Both prefixes share one recipe and have a stamp each.
+make_test_prefix() { make_prefix "$QIM_TEST_PREFIX"; }
+make_run_prefix() { make_prefix "$QIM_RUN_PREFIX"; }
+
+t_start=$SECONDS
+install_packages
+DEBIAN_SUITE=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+piece locale make_locale "$(declare -f swap_in)"
+piece gtest-mingw build_gtest "$(file_hash "$TOOLCHAIN")" \
+    "$(dpkg-query -W -f='${Version}' googletest)" "$(declare -f mingw_cmake swap_in)"
+piece libjpeg-turbo-mingw build_jpeg "$(file_hash "$TOOLCHAIN")" "$DEBIAN_SUITE" \
+    "$(declare -f mingw_cmake swap_in debian_source_entry)"
+piece wine-test-prefix make_test_prefix "$(declare -f make_prefix)" \
+    "$(dpkg-query -W -f='${Version}' wine64)"
+if [[ ${1:-} == --run ]]; then
+    piece wine-run-prefix make_run_prefix "$(declare -f make_prefix)" \
+        "$(dpkg-query -W -f='${Version}' wine64)"
+fi
+say "ready ($((SECONDS - t_start)) s; caches in $QIM_CACHE)"

@@ -1,0 +1,153 @@
+// qimdrive: drives a running QIM.EXE from outside, for scripts/run.sh and the end-to-end tests.
+//
+//   qimdrive wait [ms]   exit 0 once a visible top-level window titled "QIM" exists, 1 on timeout
+//   qimdrive close [ms]  post WM_CLOSE to each visible "QIM" window, then wait until no window
+//                        titled "QIM" is left (the program has ended): 0 done, 1 none was
+//                        visible, 2 timeout
+//   qimdrive info        print the visible "QIM" window's geometry and styles; 1 if there is none
+//   qimdrive keep        stay alive with one hidden window until it is closed; keeps a Wine
+//                        session warm so that each test process starts quickly
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTitle = "QIM";
+constexpr DWORD kDefaultTimeoutMs = 10000;
+constexpr DWORD kPollMs = 50;
+
+struct Search {
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<Search*>(param);
+    char title[16];
+    if (GetWindowTextA(window, title, sizeof title) != 3 || std::strcmp(title, kTitle) != 0)
+        return TRUE;
+    // The program's own application window has the same title but no size: the clock window is
+    // the one that shows.
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const bool shown = IsWindowVisible(window) && !IsRectEmpty(&rect);
+    if (!search->visibleOnly || shown)
+        search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> qimWindows(bool visibleOnly)
+{
+    Search search{visibleOnly, {}};
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Polls until the predicate holds or the timeout runs out.
+template <typename Predicate>
+bool waitFor(DWORD timeoutMs, Predicate done)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (done())
+            return true;
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(kPollMs);
+    }
+}
+
+int commandWait(DWORD timeoutMs)
+{
+    return waitFor(timeoutMs, [] { return !qimWindows(true).empty(); }) ? 0 : 1;
+}
+
+int commandClose(DWORD timeoutMs)
+{
+    const auto visible = qimWindows(true);
+    if (visible.empty()) {
+        std::fprintf(stderr, "qimdrive: no visible \"%s\" window\n", kTitle);
+        return 1;
+    }
+    for (HWND window : visible)
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    if (!waitFor(timeoutMs, [] { return qimWindows(false).empty(); })) {
+        std::fprintf(stderr, "qimdrive: a \"%s\" window is still there\n", kTitle);
+        return 2;
+    }
+    return 0;
+}
+
+int commandInfo()
+{
+    const auto visible = qimWindows(true);
+    if (visible.empty()) {
+        std::fprintf(stderr, "qimdrive: no visible \"%s\" window\n", kTitle);
+        return 1;
+    }
+    HWND window = visible.front();
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const auto exStyle = static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE));
+    std::printf("rect=%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+    std::printf("style=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
+    std::printf("exstyle=0x%08lX\n", exStyle);
+    std::printf("topmost=%d\n", (exStyle & WS_EX_TOPMOST) ? 1 : 0);
+    return 0;
+}
+
+LRESULT CALLBACK keeperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int commandKeep()
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = keeperProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "QimDriveKeeper";
+    if (!RegisterClassA(&windowClass) ||
+        !CreateWindowExA(0, windowClass.lpszClassName, "qimdrive keeper", WS_OVERLAPPED, 0, 0, 1, 1,
+                         nullptr, nullptr, windowClass.hInstance, nullptr)) {
+        std::fprintf(stderr, "qimdrive: cannot create the keeper window (%lu)\n", GetLastError());
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
+}
+
+DWORD timeoutArgument(int argc, char** argv)
+{
+    return argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : kDefaultTimeoutMs;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* command = argc > 1 ? argv[1] : "";
+    if (std::strcmp(command, "wait") == 0)
+        return commandWait(timeoutArgument(argc, argv));
+    if (std::strcmp(command, "close") == 0)
+        return commandClose(timeoutArgument(argc, argv));
+    if (std::strcmp(command, "info") == 0)
+        return commandInfo();
+    if (std::strcmp(command, "keep") == 0)
+        return commandKeep();
+    std::fprintf(stderr, "usage: qimdrive wait [ms] | close [ms] | info | keep\n");
+    return 64;
+}

@@ -1,0 +1,29 @@
+#include "app/logic/Beat.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int SecondsPerDay = 24 * 60 * 60;
+constexpr int ShiftSeconds = 8 * 60 * 60;
+
+} // namespace
+
+int BeatOf(int hour, int minute, int second)
+{
+    // Normalised into one day so that an out-of-range field can never leave 0..999.
+    const int local =
+        ((hour * 3600 + minute * 60 + second) % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
+    const int shifted = (local - ShiftSeconds + SecondsPerDay) % SecondsPerDay;
+    // At most 86399 * 1000, well inside 32 bits.
+    return shifted * 1000 / SecondsPerDay;
+}
+
+std::string BeatText(int beat)
+{
+    // Held to 0..999 so the text always has exactly three digits.
+    const int shown = beat < 0 ? 0 : beat > 999 ? 999 : beat;
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "@%03d", shown);
+    return buffer;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Reading and writing the numbers and switches of the settings file.
+
+#include <string>
+#include <string_view>
+
+// Decimal with an optional "+" or "-", or hexadecimal (any 32-bit pattern, at most 8 significant
+// digits) after "$", "0x" or "0X". Anything else gives defaultValue; surrounding blanks are not
+// accepted, because the profile functions have already stripped them.
+int DecodeIniInteger(std::string_view text, int defaultValue);
+
+// An integer as above, with 1 or 0 as the default; any non-zero value is true.
+bool DecodeIniBool(std::string_view text, bool defaultValue);
+
+std::string EncodeIniInteger(int value);
+std::string EncodeIniBool(bool value); // "1" or "0"

@@ -1,0 +1,153 @@
+#include "toolkit/logic/JpegDecode.h"
+
+#include "toolkit/logic/JpegSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace jpegsamples;
+
+struct Decoded {
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    size_t stride = 0;
+    std::vector<unsigned char> rows;
+    std::string error;
+};
+
+// Decodes into rows with `padding` spare bytes each, filled with 0xAB to catch overruns.
+Decoded DecodeAll(const std::vector<unsigned char>& data, size_t padding = 0)
+{
+    Decoded result;
+    JpegDecoder decoder(data.data(), data.size());
+    if (decoder.ReadHeader()) {
+        result.width = decoder.Width();
+        result.height = decoder.Height();
+        result.stride = static_cast<size_t>(result.width) * 3 + padding;
+        result.rows.assign(result.stride * static_cast<size_t>(result.height), 0xAB);
+        result.ok = decoder.Decode(result.rows.data(), result.stride);
+    }
+    result.error = decoder.Error();
+    return result;
+}
+
+// The same data decoded to RGB by libjpeg with nothing changed.
+std::vector<unsigned char> PlainLibjpegRgb(const std::vector<unsigned char>& data)
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const size_t stride = size_t{info.output_width} * 3;
+    std::vector<unsigned char> rgb(stride * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row[] = {rgb.data() + info.output_scanline * stride};
+        jpeg_read_scanlines(&info, row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return rgb;
+}
+
+} // namespace
+
+TEST(JpegDecode, SolidBlocksComeBackAsBgrWithinRounding)
+{
+    struct Case {
+        const char* name;
+        EncodeOptions options;
+    };
+    const Case cases[] = {
+        {"baseline", {}},
+        {"progressive", {.progressive = true}},
+        {"inverted CMYK", {.cmyk = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded picture = DecodeAll(Blocks(c.options), 5);
+        ASSERT_TRUE(picture.ok) << picture.error;
+        ASSERT_EQ(32, picture.width);
+        ASSERT_EQ(32, picture.height);
+        for (int block = 0; block < 4; ++block) {
+            const int x = (block % 2) * 16 + 8, y = (block / 2) * 16 + 8;
+            const unsigned char* p = &picture.rows[y * picture.stride + x * 3];
+            EXPECT_NEAR(BlockColors[block].b, p[0], 2) << "block " << block;
+            EXPECT_NEAR(BlockColors[block].g, p[1], 2) << "block " << block;
+            EXPECT_NEAR(BlockColors[block].r, p[2], 2) << "block " << block;
+        }
+        for (int y = 0; y < 32; ++y)
+            for (size_t i = 96; i < picture.stride; ++i)
+                ASSERT_EQ(0xAB, picture.rows[y * picture.stride + i]) << "padding of row " << y;
+    }
+}
+
+TEST(JpegDecode, PixelsEqualLibjpegsOwnDecodeSwappedToBgr)
+{
+    // An odd size and chroma subsampling, where rows and the colour upsampling have edges.
+    const std::vector<unsigned char> data = Encode(37, 23, NoisePixel, {.quality = 75});
+    const Decoded picture = DecodeAll(data, 3);
+    ASSERT_TRUE(picture.ok) << picture.error;
+    const std::vector<unsigned char> rgb = PlainLibjpegRgb(data);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const unsigned char* bgr = &picture.rows[y * picture.stride + x * 3];
+            const unsigned char* expected = &rgb[(y * 37 + x) * 3];
+            ASSERT_EQ(expected[2], bgr[0]) << x << "," << y;
+            ASSERT_EQ(expected[1], bgr[1]) << x << "," << y;
+            ASSERT_EQ(expected[0], bgr[2]) << x << "," << y;
+        }
+}
+
+TEST(JpegDecode, BrokenFilesFailWithAMessage)
+{
+    for (const BrokenFile& file : BrokenFiles()) {
+        SCOPED_TRACE(file.name);
+        const Decoded picture = DecodeAll(file.bytes);
+        EXPECT_FALSE(picture.ok);
+        EXPECT_FALSE(picture.error.empty());
+    }
+    const std::vector<unsigned char> nothing;
+    const Decoded empty = DecodeAll(nothing);
+    EXPECT_FALSE(empty.ok);
+    EXPECT_FALSE(empty.error.empty());
+}
+
+TEST(JpegDecode, SizeLimitIsCheckedFromTheHeaderBeforeAnyPixelMemory)
+{
+    const std::vector<unsigned char> good = Blocks();
+    const std::vector<unsigned char> atLimit = WithSize(good, 8192, 8192);
+    JpegDecoder limit(atLimit.data(), atLimit.size());
+    EXPECT_TRUE(limit.ReadHeader()) << limit.Error();
+    EXPECT_EQ(8192, limit.Width());
+
+    const std::vector<unsigned char> overLimit = WithSize(good, 8193, 8192);
+    JpegDecoder decoder(overLimit.data(), overLimit.size());
+    EXPECT_FALSE(decoder.ReadHeader());
+    EXPECT_NE(std::string::npos, decoder.Error().find("8193 x 8192")) << decoder.Error();
+    EXPECT_EQ(0, decoder.Width());
+}
+
+TEST(JpegDecode, DecodeNeedsTheHeaderFirstAndWorksOnce)
+{
+    const std::vector<unsigned char> good = Blocks();
+    std::vector<unsigned char> rows(32 * 96);
+    JpegDecoder early(good.data(), good.size());
+    EXPECT_FALSE(early.Decode(rows.data(), 96));
+    EXPECT_FALSE(early.Error().empty());
+
+    JpegDecoder twice(good.data(), good.size());
+    ASSERT_TRUE(twice.ReadHeader());
+    EXPECT_FALSE(twice.Decode(rows.data(), 95)) << "a stride too small for a row";
+    JpegDecoder once(good.data(), good.size());
+    ASSERT_TRUE(once.ReadHeader());
+    EXPECT_TRUE(once.Decode(rows.data(), 96)) << once.Error();
+    EXPECT_FALSE(once.Decode(rows.data(), 96));
+}

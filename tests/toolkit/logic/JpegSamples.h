@@ -1,0 +1,201 @@
+#pragma once
+// JPEG test data made on the fly with libjpeg's compressor: good pictures of known colours and a
+// table of broken files derived from them. Portable, so native and Wine tests share the cases.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace jpegsamples {
+
+struct Rgb {
+    unsigned char r, g, b;
+};
+
+struct EncodeOptions {
+    int quality = 100;
+    bool progressive = false;
+    // Store the colours as Adobe-style inverted CMYK instead of YCbCr.
+    bool cmyk = false;
+    // A custom progression; empty for libjpeg's own.
+    std::vector<jpeg_scan_info> scans = {};
+};
+
+// Encodes a picture whose pixel colours come from `pixel`, without chroma subsampling so that
+// solid blocks come back exact.
+inline std::vector<unsigned char> Encode(int width, int height,
+                                         const std::function<Rgb(int x, int y)>& pixel,
+                                         const EncodeOptions& options = {})
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = options.cmyk ? 4 : 3;
+    info.in_color_space = options.cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, options.quality, TRUE);
+    for (int c = 0; c < info.num_components; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    if (options.progressive)
+        jpeg_simple_progression(&info);
+    if (!options.scans.empty()) {
+        info.scan_info = options.scans.data();
+        info.num_scans = static_cast<int>(options.scans.size());
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * info.input_components);
+    while (info.next_scanline < info.image_height) {
+        const int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            const Rgb rgb = pixel(x, y);
+            JSAMPLE* p = &row[static_cast<size_t>(x) * info.input_components];
+            if (options.cmyk) {
+                // Inverted CMYK with no black: each stored value is the colour's own channel.
+                p[0] = rgb.r;
+                p[1] = rgb.g;
+                p[2] = rgb.b;
+                p[3] = 255;
+            } else {
+                p[0] = rgb.r;
+                p[1] = rgb.g;
+                p[2] = rgb.b;
+            }
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<unsigned char> bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+// Four solid 16 x 16 blocks: the colours tests look for in the middle of each block.
+constexpr Rgb BlockColors[4] = {{200, 30, 40}, {20, 180, 60}, {30, 60, 220}, {250, 250, 250}};
+
+inline Rgb BlockPixel(int x, int y)
+{
+    return BlockColors[(y / 16) * 2 + (x / 16)];
+}
+
+inline std::vector<unsigned char> Blocks(const EncodeOptions& options = {})
+{
+    return Encode(32, 32, BlockPixel, options);
+}
+
+// A picture with detail everywhere, so that its entropy-coded data is long.
+inline Rgb NoisePixel(int x, int y)
+{
+    const unsigned v = static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u;
+    return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
+            static_cast<unsigned char>(v >> 24)};
+}
+
+// The offset of the first marker FF code, or the size when there is none.
+inline size_t FindMarker(const std::vector<unsigned char>& data, unsigned char code)
+{
+    for (size_t i = 0; i + 1 < data.size(); ++i)
+        if (data[i] == 0xFF && data[i + 1] == code)
+            return i;
+    return data.size();
+}
+
+// Claims another size in the frame header without adding any data.
+inline std::vector<unsigned char> WithSize(std::vector<unsigned char> data, unsigned width,
+                                           unsigned height)
+{
+    size_t frame = FindMarker(data, 0xC0);
+    if (frame == data.size())
+        frame = FindMarker(data, 0xC2);
+    data[frame + 5] = static_cast<unsigned char>(height >> 8);
+    data[frame + 6] = static_cast<unsigned char>(height);
+    data[frame + 7] = static_cast<unsigned char>(width >> 8);
+    data[frame + 8] = static_cast<unsigned char>(width);
+    return data;
+}
+
+// A valid progression of more than 500 scans: every coefficient band of every component on its
+// own, in three steps of successive approximation.
+inline std::vector<jpeg_scan_info> ManyScans()
+{
+    std::vector<jpeg_scan_info> scans = {};
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 1});
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 1, 0});
+    for (int c = 0; c < 3; ++c)
+        for (int k = 1; k < 64; ++k) {
+            scans.push_back({1, {c, 0, 0, 0}, k, k, 0, 2});
+            scans.push_back({1, {c, 0, 0, 0}, k, k, 2, 1});
+            scans.push_back({1, {c, 0, 0, 0}, k, k, 1, 0});
+        }
+    return scans;
+}
+
+struct BrokenFile {
+    std::string name;
+    std::vector<unsigned char> bytes;
+};
+
+// Files that no JPEG reader should accept as a good picture. An empty file is not among them: the
+// picture class takes it as an empty picture.
+inline std::vector<BrokenFile> BrokenFiles()
+{
+    const std::vector<unsigned char> good = Encode(64, 48, NoisePixel, {});
+    const size_t scan = FindMarker(good, 0xDA);
+    auto head = [&](size_t n) {
+        return std::vector<unsigned char>(good.begin(), good.begin() + n);
+    };
+    auto bytes = [](std::string_view s) { return std::vector<unsigned char>(s.begin(), s.end()); };
+    using namespace std::string_view_literals;
+
+    std::vector<BrokenFile> files;
+    files.push_back({"start of image only", head(2)});
+    files.push_back({"cut in the headers", head(scan / 2)});
+    files.push_back({"cut before the scan", head(scan)});
+    files.push_back({"cut in the middle of the scan", head(scan + (good.size() - scan) / 2)});
+    files.push_back({"end of image missing", head(good.size() - 2)});
+
+    std::vector<unsigned char> noQuant = good;
+    const size_t dqt = FindMarker(noQuant, 0xDB);
+    noQuant.erase(noQuant.begin() + dqt,
+                  noQuant.begin() + dqt + 2 + (noQuant[dqt + 2] << 8 | noQuant[dqt + 3]));
+    files.push_back({"quantisation table missing", noQuant});
+
+    std::vector<unsigned char> badHuffman = good;
+    const size_t dht = FindMarker(badHuffman, 0xC4);
+    std::memset(&badHuffman[dht + 5], 0xFF, 16);
+    files.push_back({"bad Huffman table", badHuffman});
+
+    std::vector<unsigned char> garbled = good;
+    for (size_t i = scan + 40; i < garbled.size() - 2; i += 7)
+        garbled[i] = static_cast<unsigned char>(garbled[i] * 31 + 17);
+    files.push_back({"garbled scan data", garbled});
+
+    std::vector<unsigned char> markerInScan = good;
+    markerInScan[scan + 60] = 0xFF;
+    markerInScan[scan + 61] = 0xD9;
+    files.push_back({"end of image inside the scan", markerInScan});
+
+    files.push_back({"PNG behind a JPEG name", bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"sv)});
+    files.push_back({"text", bytes("not a picture at all\r\n"sv)});
+    files.push_back({"bitmap", bytes("BM6\0\0\0\0\0\0\0006\0\0\0(\0\0\0"sv)});
+    files.push_back({"header claims 65000 x 65000", WithSize(good, 65000, 65000)});
+    files.push_back({"progressive claims 60000 x 60000",
+                     WithSize(Encode(64, 48, NoisePixel, {.progressive = true}), 60000, 60000)});
+    files.push_back({"more than 500 scans", Encode(16, 16, NoisePixel, {.scans = ManyScans()})});
+    return files;
+}
+
+} // namespace jpegsamples

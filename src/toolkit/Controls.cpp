@@ -1,0 +1,725 @@
+#include "toolkit/Controls.h"
+
+#include "toolkit/Menus.h"
+#include "toolkit/SysUtils.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+TShiftState ShiftStateFromKeys(WPARAM keys)
+{
+    TShiftState shift;
+    if (keys & MK_SHIFT)
+        shift.Include(ssShift);
+    if (keys & MK_CONTROL)
+        shift.Include(ssCtrl);
+    if (keys & MK_LBUTTON)
+        shift.Include(ssLeft);
+    if (keys & MK_RBUTTON)
+        shift.Include(ssRight);
+    if (keys & MK_MBUTTON)
+        shift.Include(ssMiddle);
+    if (GetKeyState(VK_MENU) < 0)
+        shift.Include(ssAlt);
+    return shift;
+}
+
+// ---- TControl
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner)
+{
+    font_.OnChange = [this](TObject*) { FontChanged(); };
+}
+
+TControl::~TControl()
+{
+    BeforeDestruction();
+    SetParent(nullptr);
+}
+
+void TControl::SetParent(TWinControl* Value)
+{
+    if (Value == parent_)
+        return;
+    if (parent_)
+        parent_->RemoveControl(this);
+    if (Value)
+        Value->InsertControl(this);
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_)
+        return;
+    const RECT old = BoundsRect();
+    UpdateBoundsFields(RECT{ALeft, ATop, ALeft + AWidth, ATop + AHeight});
+    BoundsChanged(old);
+}
+
+void TControl::UpdateBoundsFields(const RECT& Bounds)
+{
+    left_ = Bounds.left;
+    top_ = Bounds.top;
+    width_ = Bounds.right - Bounds.left;
+    height_ = Bounds.bottom - Bounds.top;
+}
+
+void TControl::BoundsChanged(const RECT& OldBounds)
+{
+    if (parent_ && parent_->HandleAllocated() && visible_ && CanPaint()) {
+        HWND window = parent_->Handle();
+        InvalidateRect(window, &OldBounds, FALSE);
+        const RECT bounds = BoundsRect();
+        InvalidateRect(window, &bounds, FALSE);
+    }
+}
+
+void TControl::SetAlign(TAlign Value)
+{
+    if (Value == align_)
+        return;
+    align_ = Value;
+    if (parent_)
+        parent_->Realign();
+}
+
+void TControl::SetVisible(bool Value)
+{
+    if (Value == visible_)
+        return;
+    if (visible_)
+        Invalidate();
+    visible_ = Value;
+    Invalidate();
+}
+
+void TControl::SetEnabled(bool Value)
+{
+    if (Value == enabled_)
+        return;
+    enabled_ = Value;
+    Invalidate();
+}
+
+void TControl::SetCaption(std::string_view Value)
+{
+    if (Value == caption_)
+        return;
+    caption_ = Value;
+    TextChanged();
+}
+
+void TControl::TextChanged()
+{
+    AdjustSize();
+    Invalidate();
+}
+
+void TControl::FontChanged()
+{
+    AdjustSize();
+    Invalidate();
+}
+
+void TControl::SetColor(TColor Value)
+{
+    if (Value == color_)
+        return;
+    color_ = Value;
+    ColorChanged();
+}
+
+void TControl::ColorChanged()
+{
+    Invalidate();
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value)
+{
+    if (Value == popupMenu_)
+        return;
+    popupMenu_ = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == popupMenu_)
+        popupMenu_ = nullptr;
+}
+
+void TControl::Invalidate()
+{
+    if (parent_ && parent_->HandleAllocated() && visible_ && CanPaint() &&
+        !parent_->IsDestroying()) {
+        const RECT bounds = BoundsRect();
+        InvalidateRect(parent_->Handle(), &bounds, FALSE);
+    }
+}
+
+void TControl::Update()
+{
+    if (parent_)
+        parent_->Update();
+}
+
+POINT TControl::ClientOrigin() const
+{
+    POINT origin{left_, top_};
+    if (parent_) {
+        const POINT parentOrigin = parent_->ClientOrigin();
+        origin.x += parentOrigin.x;
+        origin.y += parentOrigin.y;
+    }
+    return origin;
+}
+
+POINT TControl::ClientToScreen(POINT Point) const
+{
+    const POINT origin = ClientOrigin();
+    return {Point.x + origin.x, Point.y + origin.y};
+}
+
+POINT TControl::ScreenToClient(POINT Point) const
+{
+    const POINT origin = ClientOrigin();
+    return {Point.x - origin.x, Point.y - origin.y};
+}
+
+void TControl::Loaded()
+{
+    TComponent::Loaded();
+    AdjustSize();
+}
+
+void TControl::DeliverMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (Button == mbLeft)
+        leftPressed_ = true;
+    MouseDown(Button, Shift, X, Y);
+}
+
+void TControl::DeliverMouseMove(TShiftState Shift, int X, int Y)
+{
+    MouseMove(Shift, X, Y);
+}
+
+void TControl::DeliverMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (Button == mbLeft && leftPressed_) {
+        leftPressed_ = false;
+        if (X >= 0 && Y >= 0 && X < width_ && Y < height_)
+            Click();
+    }
+    MouseUp(Button, Shift, X, Y);
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseEnter()
+{
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TControl::MouseLeave()
+{
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+// ---- TGraphicControl
+
+void TGraphicControl::PaintTo(HDC DC)
+{
+    struct Borrow {
+        TCanvas& canvas;
+        Borrow(TCanvas& c, HDC dc) : canvas(c) { canvas.SetHandle(dc); }
+        ~Borrow() { canvas.SetHandle(nullptr); }
+    } borrow(canvas_, DC);
+    Paint();
+}
+
+// ---- TWinControl
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl()
+{
+    BeforeDestruction();
+    while (!controls_.empty())
+        controls_.back()->SetParent(nullptr);
+    if (handle_)
+        DestroyHandle();
+}
+
+HWND TWinControl::Handle()
+{
+    if (!handle_)
+        CreateHandle();
+    return handle_;
+}
+
+void TWinControl::InsertControl(TControl* AControl)
+{
+    controls_.push_back(AControl);
+    AControl->parent_ = this;
+    if (auto* windowed = dynamic_cast<TWinControl*>(AControl)) {
+        if (handle_ && !windowed->IsLoading())
+            windowed->HandleNeeded();
+    } else {
+        AControl->Invalidate();
+    }
+    if (AControl->Align() != alNone)
+        Realign();
+}
+
+void TWinControl::RemoveControl(TControl* AControl)
+{
+    // Repaint where the control was, unless this window goes too.
+    if (handle_ && !IsDestroying() && AControl->Visible()) {
+        const RECT bounds = AControl->BoundsRect();
+        InvalidateRect(handle_, &bounds, FALSE);
+    }
+    if (mouseCapture_ == AControl)
+        mouseCapture_ = nullptr;
+    if (mouseOver_ == AControl)
+        mouseOver_ = nullptr;
+    std::erase(controls_, AControl);
+    AControl->parent_ = nullptr;
+    if (auto* windowed = dynamic_cast<TWinControl*>(AControl); windowed && windowed->handle_)
+        windowed->DestroyHandle();
+}
+
+TControl* TWinControl::ControlAtPos(POINT Point) const
+{
+    for (size_t i = controls_.size(); i-- > 0;) {
+        TControl* control = controls_[i];
+        if (dynamic_cast<TWinControl*>(control) || !control->Visible() || !control->Enabled())
+            continue;
+        const RECT bounds = control->BoundsRect();
+        if (PtInRect(&bounds, Point))
+            return control;
+    }
+    return nullptr;
+}
+
+int TWinControl::ClientWidth() const
+{
+    if (!handle_)
+        return Width();
+    RECT client{};
+    GetClientRect(handle_, &client);
+    return client.right;
+}
+
+int TWinControl::ClientHeight() const
+{
+    if (!handle_)
+        return Height();
+    RECT client{};
+    GetClientRect(handle_, &client);
+    return client.bottom;
+}
+
+void TWinControl::SetVisible(bool Value)
+{
+    if (Value == Visible())
+        return;
+    TControl::SetVisible(Value);
+    if (handle_)
+        ShowWindow(handle_, Value ? SW_SHOWNA : SW_HIDE);
+}
+
+void TWinControl::SetEnabled(bool Value)
+{
+    if (Value == Enabled())
+        return;
+    TControl::SetEnabled(Value);
+    if (handle_)
+        EnableWindow(handle_, Value);
+}
+
+void TWinControl::Invalidate()
+{
+    if (handle_ && CanPaint())
+        InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void TWinControl::CreateParams(TCreateParams& Params)
+{
+    Params.Caption = Caption();
+    Params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (Visible())
+        Params.Style |= WS_VISIBLE;
+    if (!Enabled())
+        Params.Style |= WS_DISABLED;
+    Params.X = Left();
+    Params.Y = Top();
+    Params.Width = Width();
+    Params.Height = Height();
+    if (Parent())
+        Params.WndParent = Parent()->Handle();
+    Params.WinClassName = ClassNameOf(*this);
+}
+
+void TWinControl::RegisterWindowClass(const TCreateParams& Params)
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExA(instance, Params.WinClassName.c_str(), &existing))
+        return;
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = Params.ClassStyle;
+    windowClass.lpfnWndProc = &TWinControl::WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = Params.WinClassName.c_str();
+    if (!RegisterClassExA(&windowClass))
+        RaiseLastOSError("RegisterClassExA");
+}
+
+void TWinControl::CreateHandle()
+{
+    TCreateParams params;
+    CreateParams(params);
+    // Making the parent's window makes its children's windows, this one among them.
+    if (handle_)
+        return;
+    RegisterWindowClass(params);
+    HWND window =
+        CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
+                        params.Style, params.X, params.Y, params.Width, params.Height,
+                        params.WndParent, nullptr, GetModuleHandleA(nullptr), this);
+    if (!window)
+        RaiseLastOSError("CreateWindowExA");
+    for (TControl* control : controls_)
+        if (auto* windowed = dynamic_cast<TWinControl*>(control))
+            windowed->HandleNeeded();
+    Realign();
+}
+
+void TWinControl::DestroyHandle()
+{
+    if (!handle_)
+        return;
+    // Destroying the window destroys the child windows; WM_NCDESTROY clears each handle.
+    DestroyWindow(handle_);
+    handle_ = nullptr;
+}
+
+void TWinControl::RecreateWnd()
+{
+    if (!handle_)
+        return;
+    const bool showing = IsWindowVisible(handle_) != FALSE;
+    DestroyHandle();
+    CreateHandle();
+    if (showing)
+        ShowAgain();
+}
+
+void TWinControl::ShowAgain()
+{
+    ShowWindow(handle_, SW_SHOWNA);
+}
+
+LRESULT TWinControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return WndProc(Msg, WParam, LParam);
+}
+
+LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_NCCREATE) {
+        auto* control =
+            static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTA*>(LParam)->lpCreateParams);
+        control->handle_ = Window;
+        SetWindowLongPtrA(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+    }
+    auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+    if (!control)
+        return DefWindowProcA(Window, Msg, WParam, LParam);
+    if (Msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(Window, GWLP_USERDATA, 0);
+        control->handle_ = nullptr;
+        control->mouseCapture_ = nullptr;
+        control->mouseOver_ = nullptr;
+        control->trackingLeave_ = false;
+        return DefWindowProcA(Window, Msg, WParam, LParam);
+    }
+    return Guarded(LRESULT{0}, [&] { return control->WndProc(Msg, WParam, LParam); });
+}
+
+LRESULT TWinControl::DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return DefWindowProcA(handle_, Msg, WParam, LParam);
+}
+
+LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    switch (Msg) {
+    case WM_ERASEBKGND:
+        // The paint fills the background in its off-screen buffer.
+        return 1;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_PRINTCLIENT:
+        PaintTo(reinterpret_cast<HDC>(WParam));
+        return 0;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* position = reinterpret_cast<const WINDOWPOS*>(LParam);
+        if (!IsIconic(handle_) && !(position->flags & SWP_NOSIZE && position->flags & SWP_NOMOVE)) {
+            RECT bounds{};
+            GetWindowRect(handle_, &bounds);
+            if (HWND parent = GetParent(handle_);
+                parent && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD))
+                MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&bounds), 2);
+            UpdateBoundsFields(bounds);
+            Realign();
+        }
+        break;
+    }
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(WParam) == handle_) {
+            ContextMenu(LParam);
+            return 0;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(LParam) != handle_)
+            mouseCapture_ = nullptr;
+        break;
+    case WM_MOUSELEAVE:
+        trackingLeave_ = false;
+        TrackMouseOver(nullptr);
+        return 0;
+    default:
+        if (Msg >= WM_MOUSEFIRST && Msg <= WM_MBUTTONDBLCLK) {
+            RouteMouse(Msg, WParam, LParam);
+            // The system's own reaction is wanted only for the context menu; a double click on
+            // a minimised window, say, would restore it.
+            return Msg == WM_RBUTTONUP ? DefaultHandler(Msg, WParam, LParam) : 0;
+        }
+        break;
+    }
+    return DefaultHandler(Msg, WParam, LParam);
+}
+
+void TWinControl::RouteMouse(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    const POINT point{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
+    TShiftState shift = ShiftStateFromKeys(WParam);
+    TControl* hit = ControlAtPos(point);
+    TControl* target = mouseCapture_ ? mouseCapture_ : (hit ? hit : this);
+    const POINT local =
+        target == this ? point : POINT{point.x - target->Left(), point.y - target->Top()};
+
+    auto press = [&](TMouseButton button, bool doubleClick) {
+        if (doubleClick)
+            shift.Include(ssDouble);
+        mouseCapture_ = target;
+        SetCapture(handle_);
+        target->DeliverMouseDown(button, shift, local.x, local.y);
+        // A double click ends what its press started: the click's handler runs last.
+        if (doubleClick && button == mbLeft)
+            target->DeliverDblClick();
+    };
+    auto release = [&](TMouseButton button) {
+        const bool buttonsLeft = (WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+        if (!buttonsLeft) {
+            mouseCapture_ = nullptr;
+            if (GetCapture() == handle_)
+                ReleaseCapture();
+        }
+        target->DeliverMouseUp(button, shift, local.x, local.y);
+    };
+
+    switch (Msg) {
+    case WM_MOUSEMOVE:
+        TrackMouseOver(hit ? hit : this);
+        target->DeliverMouseMove(shift, local.x, local.y);
+        break;
+    case WM_LBUTTONDOWN:
+        press(mbLeft, false);
+        break;
+    case WM_LBUTTONDBLCLK:
+        press(mbLeft, true);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        press(mbRight, Msg == WM_RBUTTONDBLCLK);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        press(mbMiddle, Msg == WM_MBUTTONDBLCLK);
+        break;
+    case WM_LBUTTONUP:
+        release(mbLeft);
+        break;
+    case WM_RBUTTONUP:
+        release(mbRight);
+        break;
+    case WM_MBUTTONUP:
+        release(mbMiddle);
+        break;
+    }
+}
+
+void TWinControl::TrackMouseOver(TControl* Target)
+{
+    if (Target && !trackingLeave_ && handle_) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle_, 0};
+        trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+    }
+    if (Target == mouseOver_)
+        return;
+    TControl* previous = mouseOver_;
+    mouseOver_ = Target;
+    if (previous)
+        previous->DeliverMouseLeave();
+    if (Target)
+        Target->DeliverMouseEnter();
+}
+
+void TWinControl::ContextMenu(LPARAM LParam)
+{
+    POINT screen{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
+    TControl* target = this;
+    if (screen.x == -1 && screen.y == -1) {
+        // From the keyboard: open at the middle of the window.
+        screen = ClientToScreen(POINT{ClientWidth() / 2, ClientHeight() / 2});
+    } else {
+        POINT client = screen;
+        ::ScreenToClient(handle_, &client);
+        if (TControl* hit = ControlAtPos(client); hit && hit->PopupMenu())
+            target = hit;
+    }
+    if (TPopupMenu* menu = target->PopupMenu(); menu && menu->AutoPopup())
+        menu->Popup(screen.x, screen.y);
+}
+
+void TWinControl::Paint()
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(handle_, &paint);
+    struct EndPaintScope {
+        HWND window;
+        PAINTSTRUCT* paint;
+        ~EndPaintScope() { EndPaint(window, paint); }
+    } endPaint{handle_, &paint};
+    const RECT& update = paint.rcPaint;
+    const int width = update.right - update.left;
+    const int height = update.bottom - update.top;
+    if (width <= 0 || height <= 0)
+        return;
+    // One off-screen buffer per paint: the background and the windowless children reach the
+    // screen in a single copy, so transparent text over a picture never flickers.
+    OffscreenBuffer buffer(dc, width, height);
+    {
+        SavedDC state(buffer.DC());
+        SetViewportOrgEx(buffer.DC(), -update.left, -update.top, nullptr);
+        PaintWindow(buffer.DC(), update);
+    }
+    BitBlt(dc, update.left, update.top, width, height, buffer.DC(), 0, 0, SRCCOPY);
+}
+
+void TWinControl::PaintTo(HDC DC)
+{
+    PaintWindow(DC, ClientRect());
+}
+
+void TWinControl::PaintWindow(HDC DC, const RECT& Update)
+{
+    {
+        BrushHandle background(CreateSolidBrush(ColorToRGB(Color())));
+        FillRect(DC, &Update, background.Get());
+    }
+    for (TControl* control : controls_) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(control);
+        if (!graphic || !graphic->Visible())
+            continue;
+        const RECT bounds = graphic->BoundsRect();
+        RECT visible{};
+        if (!IntersectRect(&visible, &bounds, &Update))
+            continue;
+        SavedDC state(DC);
+        POINT origin{};
+        GetViewportOrgEx(DC, &origin);
+        SetViewportOrgEx(DC, origin.x + bounds.left, origin.y + bounds.top, nullptr);
+        // Clip regions are in device units: the child's bounds moved by the current origin.
+        RegionHandle clip(CreateRectRgn(origin.x + visible.left, origin.y + visible.top,
+                                        origin.x + visible.right, origin.y + visible.bottom));
+        ExtSelectClipRgn(DC, clip.Get(), RGN_AND);
+        graphic->PaintTo(DC);
+    }
+}
+
+void TWinControl::Realign()
+{
+    if (IsLoading())
+        return;
+    for (TControl* control : controls_)
+        if (control->Align() == alClient)
+            control->SetBounds(0, 0, ClientWidth(), ClientHeight());
+}
+
+void TWinControl::BoundsChanged(const RECT&)
+{
+    if (handle_)
+        SetWindowPos(handle_, nullptr, Left(), Top(), Width(), Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+        Realign();
+}
+
+void TWinControl::TextChanged()
+{
+    if (handle_)
+        SetWindowTextA(handle_, Caption().c_str());
+}
+
+void TWinControl::ColorChanged()
+{
+    Invalidate();
+}
+
+void TWinControl::Loaded()
+{
+    TControl::Loaded();
+    Realign();
+}

@@ -1,0 +1,234 @@
+#pragma once
+// Controls: the windowless and windowed control classes, mouse routing and the window procedure.
+
+#include "toolkit/Classes.h"
+#include "toolkit/Graphics.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum TAlign { alNone, alClient };
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateFlag>;
+
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// The shift state of a mouse message's key flags.
+TShiftState ShiftStateFromKeys(WPARAM keys);
+
+class TPopupMenu;
+class TWinControl;
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    TWinControl* Parent() const { return parent_; }
+    virtual void SetParent(TWinControl* Value);
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int Value) { SetBounds(Value, top_, width_, height_); }
+    void SetTop(int Value) { SetBounds(left_, Value, width_, height_); }
+    void SetWidth(int Value) { SetBounds(left_, top_, Value, height_); }
+    void SetHeight(int Value) { SetBounds(left_, top_, width_, Value); }
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    RECT BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+
+    virtual int ClientWidth() const { return width_; }
+    virtual int ClientHeight() const { return height_; }
+    RECT ClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+    virtual void SetClientWidth(int Value) { SetWidth(Value); }
+    virtual void SetClientHeight(int Value) { SetHeight(Value); }
+
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign Value);
+
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool Value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return enabled_; }
+    virtual void SetEnabled(bool Value);
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string_view Value);
+
+    TFont* Font() { return &font_; }
+    const TFont* Font() const { return &font_; }
+    TColor Color() const { return color_; }
+    void SetColor(TColor Value);
+
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* Value);
+
+    // Asks for the control's area to be painted again at the next paint.
+    virtual void Invalidate();
+    // Paints what is invalid now.
+    void Update();
+
+    POINT ClientOrigin() const;
+    POINT ClientToScreen(POINT Point) const;
+    POINT ScreenToClient(POINT Point) const;
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+
+    // Mouse input, delivered by the parent window's routing in this control's coordinates.
+    void DeliverMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DeliverMouseMove(TShiftState Shift, int X, int Y);
+    void DeliverMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DeliverDblClick() { DblClick(); }
+    void DeliverMouseEnter() { MouseEnter(); }
+    void DeliverMouseLeave() { MouseLeave(); }
+
+    void Loaded() override;
+
+protected:
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseEnter();
+    virtual void MouseLeave();
+
+    // Reactions to a new caption, font or colour; the base repaints.
+    virtual void TextChanged();
+    virtual void FontChanged();
+    virtual void ColorChanged();
+    // Recomputes a size that follows the content (automatic sizing).
+    virtual void AdjustSize() {}
+    // The bounds fields changed; windowed controls move their window.
+    virtual void BoundsChanged(const RECT& OldBounds);
+    // Whether the control can be painted now: not loading, not being destroyed.
+    bool CanPaint() const { return !IsLoading() && !IsDestroying(); }
+
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Stores the bounds without moving anything (a window reported its new place).
+    void UpdateBoundsFields(const RECT& Bounds);
+
+private:
+    TWinControl* parent_ = nullptr;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    TAlign align_ = alNone;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool leftPressed_ = false;
+    std::string caption_;
+    TFont font_;
+    TColor color_ = clBtnFace;
+    TPopupMenu* popupMenu_ = nullptr;
+
+    friend class TWinControl;
+};
+
+// A control without a window of its own: its parent paints it and routes mouse input to it.
+class TGraphicControl : public TControl {
+public:
+    using TControl::TControl;
+
+    TCanvas* Canvas() { return &canvas_; }
+    // Paints the control on a DC whose origin is the control's top left corner, clipped to it.
+    void PaintTo(HDC DC);
+
+protected:
+    virtual void Paint() {}
+
+private:
+    TCanvas canvas_;
+};
+
+struct TCreateParams {
+    std::string Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    HWND WndParent = nullptr;
+    std::string WinClassName;
+    UINT ClassStyle = CS_DBLCLKS;
+};
+
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* AOwner);
+    ~TWinControl() override;
+
+    HWND Handle();
+    bool HandleAllocated() const { return handle_ != nullptr; }
+    void HandleNeeded() { Handle(); }
+
+    int ControlCount() const { return static_cast<int>(controls_.size()); }
+    TControl* Controls(int Index) const { return controls_.at(static_cast<size_t>(Index)); }
+    void InsertControl(TControl* AControl);
+    void RemoveControl(TControl* AControl);
+    // The topmost visible windowless child at a client point, or null.
+    TControl* ControlAtPos(POINT Point) const;
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetVisible(bool Value) override;
+    void SetEnabled(bool Value) override;
+    void Invalidate() override;
+
+    // Destroys the window and makes it again with the current parameters; windowed children
+    // are made again with it.
+    void RecreateWnd();
+    // Sends a message straight to the control's own handling.
+    LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // Paints the whole client area (background and windowless children) onto a DC.
+    void PaintTo(HDC DC);
+
+    // Lays out the aligned children over the client area.
+    void Realign();
+
+    void Loaded() override;
+
+protected:
+    virtual void CreateParams(TCreateParams& Params);
+    virtual void CreateHandle();
+    virtual void DestroyHandle();
+    virtual LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // Shows a window that was made again as it showed before.
+    virtual void ShowAgain();
+    LRESULT DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // Paints the background and the windowless children that meet the update rectangle.
+    virtual void PaintWindow(HDC DC, const RECT& Update);
+    void BoundsChanged(const RECT& OldBounds) override;
+    void TextChanged() override;
+    void ColorChanged() override;
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+    void RegisterWindowClass(const TCreateParams& Params);
+    void Paint();
+    void RouteMouse(UINT Msg, WPARAM WParam, LPARAM LParam);
+    void TrackMouseOver(TControl* Target);
+    void ContextMenu(LPARAM LParam);
+
+    HWND handle_ = nullptr;
+    std::vector<TControl*> controls_;
+    TControl* mouseCapture_ = nullptr;
+    TControl* mouseOver_ = nullptr;
+    bool trackingLeave_ = false;
+};

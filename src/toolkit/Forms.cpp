@@ -1,0 +1,430 @@
+#include "toolkit/Forms.h"
+
+#include "toolkit/SysUtils.h"
+
+#include <vector>
+
+TApplication* Application = nullptr;
+
+namespace {
+constexpr UINT CM_RELEASE = WM_APP + 0x100;
+
+int ShowCommand(TWindowState state)
+{
+    switch (state) {
+    case wsMinimized:
+        return SW_SHOWMINNOACTIVE;
+    case wsMaximized:
+        return SW_SHOWMAXIMIZED;
+    default:
+        return SW_SHOWNORMAL;
+    }
+}
+} // namespace
+
+// ---- TForm
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner)
+{
+    TControl::SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+    icon_.OnChange = [this](TObject*) {
+        if (HandleAllocated())
+            SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
+    };
+}
+
+TForm::~TForm()
+{
+    BeforeDestruction();
+}
+
+void TForm::BeginLayout()
+{
+    SetLoadingState();
+}
+
+void TForm::LoadedTree(TComponent* Component)
+{
+    for (int i = 0; i < Component->ComponentCount(); ++i)
+        LoadedTree(Component->Components(i));
+    if (Component != this && Component->IsLoading())
+        Component->Loaded();
+}
+
+void TForm::EndLayout()
+{
+    LoadedTree(this);
+    Loaded();
+    DoCreate();
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TForm::DoShow()
+{
+    if (OnShow)
+        OnShow(this);
+}
+
+void TForm::DoClose(TCloseAction& Action)
+{
+    if (OnClose)
+        OnClose(this, Action);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle Value)
+{
+    if (Value == borderStyle_)
+        return;
+    borderStyle_ = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TForm::SetFormStyle(TFormStyle Value)
+{
+    if (Value == formStyle_)
+        return;
+    formStyle_ = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TForm::SetWindowState(TWindowState Value)
+{
+    if (Value == windowState_)
+        return;
+    windowState_ = Value;
+    if (HandleAllocated() && Visible())
+        ShowWindow(Handle(), ShowCommand(Value));
+}
+
+void TForm::SetClientWidth(int Value)
+{
+    SetWidth(Width() - ClientWidth() + Value);
+}
+
+void TForm::SetClientHeight(int Value)
+{
+    SetHeight(Height() - ClientHeight() + Value);
+}
+
+void TForm::SetVisible(bool Value)
+{
+    if (Value == Visible())
+        return;
+    TControl::SetVisible(Value);
+    // A form laid out as visible is shown by whoever shows it first (the main form by Run).
+    if (IsLoading())
+        return;
+    if (Value) {
+        ShowWindowNow();
+        DoShow();
+    } else if (HandleAllocated()) {
+        ShowWindow(Handle(), SW_HIDE);
+    }
+}
+
+void TForm::Show()
+{
+    if (!Visible()) {
+        SetVisible(true);
+        return;
+    }
+    ShowWindowNow();
+    DoShow();
+}
+
+void TForm::ShowWindowNow()
+{
+    HWND window = Handle();
+    if (position_ != poDesigned) {
+        RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        TForm* main = Application ? Application->MainForm() : nullptr;
+        if (position_ == poMainFormCenter && main && main != this && main->HandleAllocated())
+            GetWindowRect(main->Handle(), &area);
+        SetBounds(area.left + (area.right - area.left - Width()) / 2,
+                  area.top + (area.bottom - area.top - Height()) / 2, Width(), Height());
+    }
+    ShowWindow(window, ShowCommand(windowState_));
+}
+
+void TForm::CreateParams(TCreateParams& Params)
+{
+    TWinControl::CreateParams(Params);
+    Params.Style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    switch (borderStyle_) {
+    case bsNone:
+        Params.Style |= WS_POPUP;
+        break;
+    case bsSingle:
+        Params.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_BORDER;
+        break;
+    case bsSizeable:
+        Params.Style |= WS_OVERLAPPEDWINDOW;
+        break;
+    case bsDialog:
+        Params.Style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        Params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+        break;
+    case bsToolWindow:
+        Params.Style |= WS_CAPTION | WS_SYSMENU;
+        Params.ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    }
+    if (!Enabled())
+        Params.Style |= WS_DISABLED;
+    if (formStyle_ == fsStayOnTop)
+        Params.ExStyle |= WS_EX_TOPMOST;
+    // Every form is owned by the application's window, which stands for the program.
+    Params.WndParent = Application ? Application->Handle() : nullptr;
+}
+
+void TForm::CreateHandle()
+{
+    TWinControl::CreateHandle();
+    if (!icon_.Empty())
+        SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
+}
+
+void TForm::ShowAgain()
+{
+    ShowWindowNow();
+}
+
+void TForm::Close()
+{
+    if (modal_) {
+        modalResult_ = mrCancel;
+        return;
+    }
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone)
+        return;
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else if (action == caHide)
+        Hide();
+    else if (action == caMinimize)
+        SetWindowState(wsMinimized);
+    else
+        PostMessageA(Handle(), CM_RELEASE, 0, 0);
+}
+
+TModalResult TForm::ShowModal()
+{
+    if (Visible() || modal_)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    HWND active = GetActiveWindow();
+    HWND own = Handle();
+    std::vector<HWND> disabled;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM list) -> BOOL {
+            auto* windows = reinterpret_cast<std::vector<HWND>*>(list);
+            if (IsWindowVisible(window) && IsWindowEnabled(window))
+                windows->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&disabled));
+    std::erase(disabled, own);
+    for (HWND window : disabled)
+        EnableWindow(window, FALSE);
+    struct Restore {
+        TForm& form;
+        std::vector<HWND>& windows;
+        HWND active;
+        ~Restore()
+        {
+            for (HWND window : windows)
+                if (IsWindow(window))
+                    EnableWindow(window, TRUE);
+            form.Hide();
+            form.modal_ = false;
+            if (active && IsWindow(active))
+                SetActiveWindow(active);
+        }
+    } restore{*this, disabled, active};
+
+    modal_ = true;
+    modalResult_ = mrNone;
+    Show();
+    while (modalResult_ == mrNone)
+        if (!Application || !Application->HandleMessage())
+            break;
+    return modalResult_;
+}
+
+LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    switch (Msg) {
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_SIZE:
+        if (WParam == SIZE_MINIMIZED)
+            windowState_ = wsMinimized;
+        else if (WParam == SIZE_MAXIMIZED)
+            windowState_ = wsMaximized;
+        else if (WParam == SIZE_RESTORED)
+            windowState_ = wsNormal;
+        break;
+    case CM_RELEASE:
+        delete this;
+        return 0;
+    }
+    return TWinControl::WndProc(Msg, WParam, LParam);
+}
+
+// ---- TApplication
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
+{
+    Application = this;
+    SetCallbackExceptionHandler([](std::exception_ptr error) {
+        if (Application)
+            Application->HandleException(error);
+    });
+    const std::string exe = ExtractFileName(ModuleFileName());
+    title_ = exe.substr(0, exe.size() - ExtractFileExt(exe).size());
+
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &TApplication::WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = "TApplication";
+    windowClass.hIcon = LoadIconA(instance, "MAINICON");
+    RegisterClassExA(&windowClass);
+    handle_ = CreateWindowExA(0, "TApplication", title_.c_str(),
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
+                              0, 0, nullptr, nullptr, instance, nullptr);
+    if (!handle_)
+        RaiseLastOSError("CreateWindowExA");
+    if (HICON icon =
+            static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)))
+        icon_.SetHandle(icon);
+}
+
+TApplication::~TApplication()
+{
+    BeforeDestruction();
+    DestroyWindow(handle_);
+    if (Application == this) {
+        Application = nullptr;
+        SetCallbackExceptionHandler(nullptr);
+    }
+}
+
+LRESULT CALLBACK TApplication::WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_CLOSE && Application && Application->handle_ == Window) {
+        Guarded(0, [] {
+            if (TForm* main = Application->MainForm())
+                main->Close();
+            return 0;
+        });
+        return 0;
+    }
+    return DefWindowProcA(Window, Msg, WParam, LParam);
+}
+
+void TApplication::SetTitle(std::string_view Value)
+{
+    title_ = Value;
+    SetWindowTextA(handle_, title_.c_str());
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == mainForm_)
+        mainForm_ = nullptr;
+}
+
+void TApplication::Run()
+{
+    if (mainForm_ && mainForm_->Visible()) {
+        ShowWindow(handle_, SW_SHOWNOACTIVATE);
+        mainForm_->Show();
+    }
+    while (!terminated_)
+        HandleMessage();
+}
+
+void TApplication::Terminate()
+{
+    PostQuitMessage(0);
+}
+
+bool TApplication::Dispatch(MSG& Message)
+{
+    if (Message.message == WM_QUIT) {
+        terminated_ = true;
+        return false;
+    }
+    TranslateMessage(&Message);
+    DispatchMessageA(&Message);
+    return true;
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG message;
+    while (!terminated_ && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        Dispatch(message);
+}
+
+bool TApplication::HandleMessage()
+{
+    if (terminated_)
+        return false;
+    MSG message;
+    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got == -1)
+        RaiseLastOSError("GetMessageA");
+    return Dispatch(message);
+}
+
+bool TApplication::HelpCommand(UINT Command, ULONG_PTR Data)
+{
+    bool callHelp = true;
+    bool handled = false;
+    if (OnHelp)
+        handled = OnHelp(Command, Data, callHelp);
+    if (!callHelp)
+        return handled;
+    HWND owner = mainForm_ && mainForm_->HandleAllocated() ? mainForm_->Handle() : handle_;
+    return WinHelpA(owner, helpFile_.c_str(), Command, Data) != FALSE;
+}
+
+void TApplication::HandleException(std::exception_ptr Error)
+{
+    std::string message;
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "Unknown exception";
+    }
+    if (OnException)
+        OnException(this, message);
+    else
+        ShowException(message);
+}
+
+void TApplication::ShowException(const std::string& Message)
+{
+    HWND owner = GetActiveWindow();
+    if (!owner && mainForm_ && mainForm_->HandleAllocated())
+        owner = mainForm_->Handle();
+    MessageBoxA(owner, Message.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+}

@@ -1,0 +1,143 @@
+#pragma once
+// Forms and the application: top-level windows, the message loop and the default error handler.
+
+#include "toolkit/Controls.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow };
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TPosition { poDesigned, poScreenCenter, poMainFormCenter };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = IDOK;
+constexpr TModalResult mrCancel = IDCANCEL;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    // Changing the style of a form with a window makes its window again.
+    TFormStyle FormStyle() const { return formStyle_; }
+    void SetFormStyle(TFormStyle Value);
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState Value);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition Value) { position_ = Value; }
+    TIcon* Icon() { return &icon_; }
+
+    void SetClientWidth(int Value) override;
+    void SetClientHeight(int Value) override;
+    void SetVisible(bool Value) override;
+
+    // Shows the form (and its window, if it was laid out as visible but not shown yet).
+    void Show();
+    // The same path as a close request from the system: OnClose decides what happens.
+    void Close();
+    // Shows the form with the other windows of the program disabled until ModalResult is set.
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult Value) { modalResult_ = Value; }
+
+    TNotifyEvent OnCreate;
+    TCloseEvent OnClose;
+    TNotifyEvent OnShow;
+
+protected:
+    // A form builds its components between these two calls in its constructor: the components
+    // are loading while their properties are set; EndLayout then runs Loaded on each, in
+    // creation order, and OnCreate.
+    void BeginLayout();
+    void EndLayout();
+
+    void CreateParams(TCreateParams& Params) override;
+    void CreateHandle() override;
+    void ShowAgain() override;
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    virtual void DoCreate();
+    virtual void DoClose(TCloseAction& Action);
+    virtual void DoShow();
+
+private:
+    void ShowWindowNow();
+    void LoadedTree(TComponent* Component);
+
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TFormStyle formStyle_ = fsNormal;
+    TWindowState windowState_ = wsNormal;
+    TPosition position_ = poDesigned;
+    TIcon icon_;
+    TModalResult modalResult_ = mrNone;
+    bool modal_ = false;
+};
+
+using THelpEvent = std::function<bool(UINT Command, ULONG_PTR Data, bool& CallHelp)>;
+using TExceptionEvent = std::function<void(TObject* Sender, const std::string& Message)>;
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* AOwner = nullptr);
+    ~TApplication() override;
+
+    // The hidden top-level window that stands for the program as a whole.
+    HWND Handle() const { return handle_; }
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string_view Value);
+    const std::string& HelpFile() const { return helpFile_; }
+    void SetHelpFile(std::string_view Value) { helpFile_ = Value; }
+    TIcon* Icon() { return &icon_; }
+
+    // The first form created becomes the main form; closing it ends the program.
+    template <class T>
+    void CreateForm(T*& Reference)
+    {
+        Reference = new T(this);
+        if (!mainForm_)
+            mainForm_ = Reference;
+    }
+    TForm* MainForm() const { return mainForm_; }
+
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Dispatches every message that is waiting, then returns.
+    void ProcessMessages();
+    // Waits for one message and dispatches it; false once the program is to end.
+    bool HandleMessage();
+
+    // Asks the help system for a topic of HelpFile: OnHelp first, then WinHelp.
+    bool HelpCommand(UINT Command, ULONG_PTR Data);
+    // The default error handler: OnException if assigned, else a message box titled Title.
+    void HandleException(std::exception_ptr Error);
+    void ShowException(const std::string& Message);
+
+    THelpEvent OnHelp;
+    TExceptionEvent OnException;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+    bool Dispatch(MSG& Message);
+
+    HWND handle_ = nullptr;
+    std::string title_;
+    std::string helpFile_;
+    TIcon icon_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+};
+
+// The program's one application object; the program block creates it.
+extern TApplication* Application;

@@ -1,0 +1,83 @@
+#pragma once
+// Exceptions and text: the failure types of the toolkit and the one place where the program's
+// UTF-8 source texts become ANSI code-page text.
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Base of every failure the toolkit and the program raise. The message is ANSI code-page text,
+// ready for a message box.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// A value cannot be converted or assigned ("Cannot assign a TFont to a TShadow").
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An operation that the object's state does not allow.
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A Win32 call failed; the message carries the system's own text for the error code.
+class EOSError : public Exception {
+public:
+    EOSError(std::string message, unsigned long code) : Exception(std::move(message)), code_(code)
+    {
+    }
+    unsigned long ErrorCode() const noexcept { return code_; }
+
+private:
+    unsigned long code_;
+};
+
+// Raises EOSError for GetLastError(), naming the call that failed.
+[[noreturn]] void RaiseLastOSError(std::string_view call);
+
+// UTF-8 source text (the program's Japanese captions and messages) converted to the ANSI code page.
+std::string Ansi(std::u8string_view utf8);
+
+// "%s" in the pattern replaced by the argument; the only formatting the program's messages need.
+std::string FormatMessageText(std::string_view pattern, std::string_view argument);
+
+// File-name parts as the platform sees them: a folder ends at the last "\" or ":".
+std::string ExtractFileName(std::string_view path);
+std::string ExtractFileExt(std::string_view path);
+std::string ChangeFileExt(std::string_view path, std::string_view extension);
+bool FileExists(const std::string& path);
+// The whole file; raises EOSError when it cannot be read and Exception when it is larger than
+// maxBytes.
+std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes);
+
+std::string ModuleFileName();
+
+// Every entry from Win32 into C++ (window procedures, enumeration and timer callbacks, thread
+// completions) runs its work through Guarded, so that no exception crosses a Win32 frame: a failure
+// goes to the handler the application installs (its default error handler).
+using TCallbackExceptionHandler = void (*)(std::exception_ptr);
+void SetCallbackExceptionHandler(TCallbackExceptionHandler handler);
+// Hands the exception being handled to the installed handler; call it inside a catch block.
+void HandleCallbackException() noexcept;
+
+template <class R, class F>
+R Guarded(R fallback, F&& work) noexcept
+{
+    try {
+        return work();
+    } catch (...) {
+        HandleCallbackException();
+        return fallback;
+    }
+}

@@ -1,0 +1,154 @@
+#include "support/QimTest.h"
+
+#include "toolkit/Forms.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+void EnsureApplication()
+{
+    static std::unique_ptr<TApplication> application;
+    if (!Application)
+        application = std::make_unique<TApplication>();
+}
+
+void PumpMessages(std::chrono::milliseconds duration)
+{
+    PumpUntil([] { return false; }, duration);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+Dib24::Dib24(int width, int height) : width_(width), height_(height)
+{
+    stride_ = (width * 3 + 3) & ~3;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<unsigned char*>(bits);
+    dc_ = CreateCompatibleDC(nullptr);
+    previous_ = SelectObject(dc_, bitmap_);
+}
+
+Dib24::~Dib24()
+{
+    SelectObject(dc_, previous_);
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+}
+
+COLORREF Dib24::Pixel(int x, int y) const
+{
+    GdiFlush();
+    const unsigned char* p = bits_ + y * stride_ + x * 3;
+    return RGB(p[2], p[1], p[0]);
+}
+
+void Dib24::Fill(COLORREF color)
+{
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT all{0, 0, width_, height_};
+    FillRect(dc_, &all, brush);
+    DeleteObject(brush);
+    GdiFlush();
+}
+
+int Dib24::Count(COLORREF color) const
+{
+    int count = 0;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            count += Pixel(x, y) == color;
+    return count;
+}
+
+struct MessageBoxWatcher::State {
+    std::string title;
+    std::atomic<bool> stop{false};
+    mutable std::mutex mutex;
+    int count = 0;
+    std::string lastText;
+    std::thread thread;
+};
+
+MessageBoxWatcher::MessageBoxWatcher(std::string title) : state_(std::make_shared<State>())
+{
+    state_->title = std::move(title);
+    state_->thread = std::thread([state = state_] {
+        const DWORD process = GetCurrentProcessId();
+        while (!state->stop) {
+            HWND box = nullptr;
+            while ((box = FindWindowExA(nullptr, box, "#32770", state->title.c_str()))) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(box, &owner);
+                if (owner != process || !IsWindowVisible(box))
+                    continue;
+                char text[1024] = {};
+                HWND label = GetDlgItem(box, 0xFFFF);
+                if (label)
+                    GetWindowTextA(label, text, sizeof text);
+                {
+                    std::lock_guard lock(state->mutex);
+                    ++state->count;
+                    state->lastText = text;
+                }
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                Sleep(100);
+            }
+            Sleep(20);
+        }
+    });
+}
+
+MessageBoxWatcher::~MessageBoxWatcher()
+{
+    state_->stop = true;
+    state_->thread.join();
+}
+
+int MessageBoxWatcher::Count() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->count;
+}
+
+std::string MessageBoxWatcher::LastText() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->lastText;
+}
+
+std::string Cp932(const char8_t* utf8)
+{
+    const auto* bytes = reinterpret_cast<const char*>(utf8);
+    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, bytes, -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes, -1, wide.data(), wideLength);
+    const int length = WideCharToMultiByte(932, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(932, 0, wide.c_str(), -1, text.data(), length, nullptr, nullptr);
+    text.resize(static_cast<size_t>(length - 1));
+    return text;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Shared helpers of the in-process Win32 tests: the application object, message pumping, a 24-bit
+// DIB to paint into and read back, and watching for message boxes.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Creates the program's application object once per test process; fixtures call it first.
+void EnsureApplication();
+
+// Dispatches messages for the given time (at least one pass).
+void PumpMessages(std::chrono::milliseconds duration);
+// Dispatches messages until the condition holds or the time is up; returns the condition.
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// A top-down 24-bit DIB section selected into a memory DC; pixels read back as COLORREF.
+class Dib24 {
+public:
+    Dib24(int width, int height);
+    ~Dib24();
+    Dib24(const Dib24&) = delete;
+    Dib24& operator=(const Dib24&) = delete;
+
+    HDC DC() const { return dc_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    COLORREF Pixel(int x, int y) const;
+    void Fill(COLORREF color);
+    // How many pixels have exactly this colour.
+    int Count(COLORREF color) const;
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    unsigned char* bits_ = nullptr;
+    int width_;
+    int height_;
+    int stride_;
+};
+
+// Watches, on a background thread, for a message box titled `title` owned by this process,
+// records its text and presses its default button.
+class MessageBoxWatcher {
+public:
+    explicit MessageBoxWatcher(std::string title);
+    ~MessageBoxWatcher();
+    MessageBoxWatcher(const MessageBoxWatcher&) = delete;
+    MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
+
+    int Count() const;
+    std::string LastText() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// UTF-8 test literal as code page 932 bytes, for comparing with what the program shows.
+std::string Cp932(const char8_t* utf8);

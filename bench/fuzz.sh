@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Fuzzes the JPEG loader's core (src/toolkit/logic/JpegDecode.cpp) natively with libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer for a bounded time. libjpeg-turbo is built from
+# the same source as the Windows build's (scripts/setup.sh fetches it), instrumented too, so the
+# fuzzer sees coverage inside the decoder. Not run by CI.
+#   bench/fuzz.sh [seconds]     (default 120)
+set -euo pipefail
+# shellcheck source=scripts/env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
+cd "$QIM_ROOT"
+seconds=${1:-120}
+host() { env -u LOCPATH LANG=C.UTF-8 "$@"; }
+
+"$QIM_ROOT/scripts/setup.sh"
+if ! command -v clang++ >/dev/null; then
+    echo "installing clang for libFuzzer"
+    host apt-get install -y -q --no-install-recommends clang >/dev/null
+fi
+source_dir=$(find "$QIM_CACHE/src/libjpeg-turbo" -mindepth 1 -maxdepth 1 -type d \
+    -name 'libjpeg-turbo-*' | head -n 1)
+[[ -n $source_dir ]] || { echo "fuzz: no libjpeg-turbo source; run scripts/setup.sh" >&2; exit 1; }
+
+out=${QIM_FUZZ_DIR:-$QIM_ROOT/build/fuzz}
+mkdir -p "$out"
+sanitize=address,undefined
+flags="-g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+if [[ ! -f $out/jpeg/libjpeg.a ]]; then
+    echo "fuzz: building libjpeg-turbo with the sanitizers"
+    host cmake -S "$source_dir" -B "$out/jpeg" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="$flags -fsanitize=fuzzer-no-link,$sanitize" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+        >"$out/jpeg.log" 2>&1 || { tail -n 20 "$out/jpeg.log" >&2; exit 1; }
+    host cmake --build "$out/jpeg" --target jpeg-static >>"$out/jpeg.log" 2>&1 ||
+        { tail -n 20 "$out/jpeg.log" >&2; exit 1; }
+fi
+includes=(-I src -I tests -I "$out/jpeg" -I "$source_dir")
+# shellcheck disable=SC2086
+host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
+    bench/fuzz_jpeg.cpp src/toolkit/logic/JpegDecode.cpp "$out/jpeg/libjpeg.a" -o "$out/fuzz_jpeg"
+# shellcheck disable=SC2086
+host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=$sanitize "${includes[@]}" \
+    bench/fuzz_seeds.cpp "$out/jpeg/libjpeg.a" -o "$out/fuzz_seeds"
+
+rm -rf "$out/seeds"
+mkdir -p "$out/seeds" "$out/corpus" "$out/crashes"
+host "$out/fuzz_seeds" "$out/seeds"
+echo "fuzz: $(find "$out/seeds" -type f | wc -l) seeds, $seconds s"
+# Each input gets at most 10 s and the process 2 GB; a slow or greedy input counts as a finding.
+set +e +o pipefail
+host "$out/fuzz_jpeg" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$out/crashes/" "$out/corpus" "$out/seeds" 2>&1 |
+    tee "$out/fuzz.log" | grep -E '^(#[0-9]+[[:space:]]+DONE|stat::|==[0-9]+==|SUMMARY|artifact)'
+status=${PIPESTATUS[0]}
+set -e -o pipefail
+echo "fuzz: log in $out/fuzz.log, findings in $out/crashes/"
+exit "$status"

@@ -1,0 +1,259 @@
+// Cost of a 1920 x 1080 background JPEG: decoding it (TJPEGImage::LoadFromFile), drawing it
+// scaled (the stretch modes the picture classes use), loading and showing it in the clock window
+// (ImageLoad, the 50 % command, one full repaint), one clock-tick repaint over it, and the clock's
+// private memory without and with the picture. bench/picture_bench.sh compares the decode with
+// libjpeg-turbo's djpeg on the same file.
+//
+//   picture_bench <folder for the picture> [runs]
+#include "app/Main.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Jpeg.h"
+#include "toolkit/logic/JpegDecode.h"
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+double Now()
+{
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Median and minimum of `runs` timings of `work`, in milliseconds.
+void Report(const char* what, int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double start = Now();
+        work();
+        times.push_back(Now() - start);
+    }
+    const double first = times.front();
+    std::sort(times.begin(), times.end());
+    std::printf("%-52s median %8.3f ms   min %8.3f ms   first %8.3f ms   (%d runs)\n", what,
+                times[times.size() / 2], times.front(), first, runs);
+}
+
+// Committed private memory, the process's own pages: Wine reports no PrivateUsage, so the
+// address space is walked as well.
+struct Memory {
+    double privateUsage;
+    double committedPrivate;
+};
+
+Memory PrivateMemory()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof counters);
+    double committed = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* address = nullptr;
+         VirtualQuery(address, &region, sizeof region) == sizeof region;
+         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize)
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            committed += static_cast<double>(region.RegionSize);
+    const double megabyte = 1024.0 * 1024.0;
+    return {static_cast<double>(counters.PrivateUsage) / megabyte, committed / megabyte};
+}
+
+// A photograph-like picture: smooth gradients, a few shapes and fine grain, in libjpeg's default
+// 4:2:0 sampling at quality 90.
+void WritePicture(const std::string& path, int width, int height)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
+    unsigned seed = 12345;
+    while (info.next_scanline < info.image_height) {
+        const int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int grain = static_cast<int>((seed >> 16) % 17) - 8;
+            const double dx = x - width * 0.6, dy = y - height * 0.4;
+            const bool sun = dx * dx + dy * dy < 150.0 * 150.0;
+            const double wave = 40.0 * std::sin(x / 90.0) * std::cos(y / 70.0);
+            const int r = sun ? 250 : static_cast<int>(40 + 120.0 * y / height + wave);
+            const int g = sun ? 220 : static_cast<int>(90 + 60.0 * x / width - wave);
+            const int b = sun ? 120 : static_cast<int>(200 - 80.0 * y / height + wave / 2);
+            row[x * 3] = static_cast<JSAMPLE>(std::clamp(r + grain, 0, 255));
+            row[x * 3 + 1] = static_cast<JSAMPLE>(std::clamp(g + grain, 0, 255));
+            row[x * 3 + 2] = static_cast<JSAMPLE>(std::clamp(b + grain, 0, 255));
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+// A 24-bit DIB section selected into a memory DC, as the clock's off-screen buffer would be.
+struct Target {
+    Target(int width, int height) : width(width), height(height)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Target()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    int width, height;
+    HBITMAP bitmap;
+    HDC dc;
+    HGDIOBJ old;
+};
+
+void Stretch(TJPEGImage& picture, Target& target, int mode)
+{
+    HDC source = CreateCompatibleDC(target.dc);
+    HGDIOBJ old = SelectObject(source, picture.Handle());
+    SetStretchBltMode(target.dc, mode);
+    SetBrushOrgEx(target.dc, 0, 0, nullptr);
+    StretchBlt(target.dc, 0, 0, target.width, target.height, source, 0, 0, picture.Width(),
+               picture.Height(), SRCCOPY);
+    GdiFlush();
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
+void Pump()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// One clock tick's repaint: the time line's rectangle invalidated and painted at once.
+void TickRepaint(TfrmMain& form)
+{
+    const RECT line = form.shlTime->BoundsRect();
+    InvalidateRect(form.Handle(), &line, FALSE);
+    UpdateWindow(form.Handle());
+    GdiFlush();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: picture_bench <folder> [runs]\n");
+        return 2;
+    }
+    const std::string path = std::string(argv[1]) + "\\bench.jpg";
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    WritePicture(path, 1920, 1080);
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes);
+    std::printf("picture: 1920 x 1080, %lu bytes, %s\n", attributes.nFileSizeLow, path.c_str());
+
+    {
+        std::vector<unsigned char> data(attributes.nFileSizeLow);
+        FILE* file = std::fopen(path.c_str(), "rb");
+        const size_t read = std::fread(data.data(), 1, data.size(), file);
+        std::fclose(file);
+        std::vector<unsigned char> rows(size_t{1920} * 3 * 1080);
+        Report("decoder core into a reused buffer (JpegDecoder)", runs, [&] {
+            JpegDecoder decoder(data.data(), read);
+            if (!decoder.ReadHeader() || !decoder.Decode(rows.data(), size_t{1920} * 3))
+                std::exit(1);
+        });
+    }
+    TJPEGImage picture;
+    Report("decode (TJPEGImage::LoadFromFile)", runs, [&] { picture.LoadFromFile(path); });
+    {
+        Target full(1920, 1080);
+        Target quarter(480, 270);
+        Report("draw 1:1, HALFTONE", runs, [&] { Stretch(picture, full, HALFTONE); });
+        Report("draw 1:1, COLORONCOLOR", runs, [&] { Stretch(picture, full, COLORONCOLOR); });
+        Report("draw to 480 x 270, HALFTONE", runs, [&] { Stretch(picture, quarter, HALFTONE); });
+        Report("draw to 480 x 270, COLORONCOLOR", runs,
+               [&] { Stretch(picture, quarter, COLORONCOLOR); });
+    }
+    picture.Assign(nullptr);
+
+    TApplication application;
+    auto* form = new TfrmMain(&application);
+    form->Show();
+    Pump();
+    form->SetClientWidth(320);
+    form->SetClientHeight(240);
+    Pump();
+    Report("clock tick repaint, no picture", runs, [&] { TickRepaint(*form); });
+    const Memory without = PrivateMemory();
+
+    BackgroundFileName = path;
+    double start = Now();
+    form->ImageLoad();
+    const double loaded = Now();
+    form->pomHalfClick(nullptr);
+    const double sized = Now();
+    UpdateWindow(form->Handle());
+    GdiFlush();
+    const double painted = Now();
+    std::printf("%-52s %8.3f ms\n", "clock: ImageLoad (decode, copy into Image1)", loaded - start);
+    std::printf("%-52s %8.3f ms\n", "clock: 50 % command (320 x 240 to 960 x 540)", sized - loaded);
+    std::printf("%-52s %8.3f ms\n", "clock: first full paint at 960 x 540", painted - sized);
+    Pump();
+    Report("clock tick repaint, 1920 x 1080 picture at 50 %", runs, [&] { TickRepaint(*form); });
+    start = Now();
+    InvalidateRect(form->Handle(), nullptr, FALSE);
+    UpdateWindow(form->Handle());
+    GdiFlush();
+    std::printf("%-52s %8.3f ms\n", "clock: full repaint with the picture", Now() - start);
+    const Memory with = PrivateMemory();
+    std::printf("clock private memory (PrivateUsage): %.1f MB without picture, %.1f MB with\n",
+                without.privateUsage, with.privateUsage);
+    std::printf("clock committed private pages: %.1f MB without picture, %.1f MB with (+%.1f MB; "
+                "the pixels alone are %.1f MB)\n",
+                without.committedPrivate, with.committedPrivate,
+                with.committedPrivate - without.committedPrivate,
+                1920.0 * 1080 * 3 / (1024.0 * 1024.0));
+    delete form;
+    return 0;
+}

@@ -1,0 +1,270 @@
+#include "toolkit/Dialogs.h"
+
+#include "toolkit/Bitmap.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Graphics.h"
+#include "toolkit/Handles.h"
+#include "toolkit/Jpeg.h"
+#include "toolkit/SysUtils.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Dialog units of the added part: the preview stands right of the platform's controls.
+constexpr short PreviewLeft = 4;
+constexpr short PreviewTop = 18;
+constexpr short PreviewWidth = 120;
+constexpr short PreviewHeight = 100;
+constexpr short SizeTextHeight = 10;
+
+// An in-memory dialog template: the header, then each item on a DWORD boundary.
+class DialogTemplate {
+public:
+    DialogTemplate(DWORD style, short width, short height)
+    {
+        const DLGTEMPLATE header{style, 0, 0, 0, 0, width, height};
+        Append(&header, sizeof header);
+        words_.insert(words_.end(), {0, 0, 0}); // no menu, default class, no title
+        words_.push_back(8);                    // DS_SETFONT: point size and face
+        for (const char* c = "MS Shell Dlg"; *c; ++c)
+            words_.push_back(static_cast<WORD>(*c));
+        words_.push_back(0);
+    }
+
+    void AddStatic(WORD id, DWORD style, short x, short y, short width, short height)
+    {
+        if (words_.size() % 2)
+            words_.push_back(0);
+        const DLGITEMTEMPLATE item{WS_CHILD | WS_VISIBLE | style, 0, x, y, width, height, id};
+        Append(&item, sizeof item);
+        words_.insert(words_.end(), {0xFFFF, 0x0082, 0, 0}); // static class, no text, no data
+        ++words_[CountWord];
+    }
+
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+private:
+    // DLGTEMPLATE::cdit, after the two DWORDs of style.
+    static constexpr size_t CountWord = 4;
+
+    void Append(const void* data, size_t size)
+    {
+        const auto* begin = static_cast<const WORD*>(data);
+        words_.insert(words_.end(), begin, begin + size / sizeof(WORD));
+    }
+
+    std::vector<WORD> words_;
+};
+
+bool HasExtension(const std::string& fileName, std::initializer_list<std::string_view> extensions)
+{
+    std::string extension = ExtractFileExt(fileName);
+    // Only ASCII letters change: a double-byte character never matches a Latin extension anyway.
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+// The picture of a file for the preview; null when it is none or cannot be read.
+std::unique_ptr<TGraphic> LoadPreview(const std::string& fileName)
+{
+    std::unique_ptr<TGraphic> picture;
+    if (HasExtension(fileName, {".jpg", ".jpeg"}))
+        picture = std::make_unique<TJPEGImage>();
+    else if (HasExtension(fileName, {".bmp"}))
+        picture = std::make_unique<TBitmap>();
+    else
+        return nullptr;
+    try {
+        picture->LoadFromFile(fileName);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (picture->Empty())
+        return nullptr;
+    return picture;
+}
+
+// What the hook keeps while the dialog is open.
+struct PreviewState {
+    std::unique_ptr<TGraphic> picture;
+};
+
+PreviewState* StateOf(HWND dialog)
+{
+    return reinterpret_cast<PreviewState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+void UpdatePreview(HWND dialog, PreviewState& state)
+{
+    std::vector<char> path(4096, '\0');
+    const LRESULT length = SendMessageA(GetParent(dialog), CDM_GETFILEPATH, path.size(),
+                                        reinterpret_cast<LPARAM>(path.data()));
+    state.picture =
+        length > 0 && size_t(length) <= path.size() ? LoadPreview(path.data()) : nullptr;
+    const std::string size = state.picture ? std::to_string(state.picture->Width()) + " x " +
+                                                 std::to_string(state.picture->Height())
+                                           : std::string();
+    SetDlgItemTextA(dialog, TOpenPictureDialog::PreviewSizeId, size.c_str());
+    InvalidateRect(GetDlgItem(dialog, TOpenPictureDialog::PreviewPictureId), nullptr, FALSE);
+}
+
+// The picture fitted into the area with its proportions kept, never enlarged, centred.
+RECT FitInto(const RECT& area, int width, int height)
+{
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    int w = width, h = height;
+    if (w > areaWidth || h > areaHeight) {
+        if (static_cast<long long>(w) * areaHeight > static_cast<long long>(h) * areaWidth) {
+            h = std::max(1, MulDiv(h, areaWidth, w));
+            w = areaWidth;
+        } else {
+            w = std::max(1, MulDiv(w, areaHeight, h));
+            h = areaHeight;
+        }
+    }
+    const int left = area.left + (areaWidth - w) / 2, top = area.top + (areaHeight - h) / 2;
+    return RECT{left, top, left + w, top + h};
+}
+
+void PaintPreview(const DRAWITEMSTRUCT& item, PreviewState& state)
+{
+    const int width = item.rcItem.right - item.rcItem.left;
+    const int height = item.rcItem.bottom - item.rcItem.top;
+    if (width <= 0 || height <= 0)
+        return;
+    // Drawn off-screen and copied in one step, so the preview never flickers.
+    OffscreenBuffer buffer(item.hDC, width, height);
+    RECT all{0, 0, width, height};
+    FillRect(buffer.DC(), &all, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(buffer.DC(), &all, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (state.picture) {
+        InflateRect(&all, -2, -2);
+        TCanvas canvas;
+        canvas.SetHandle(buffer.DC());
+        canvas.StretchDraw(FitInto(all, state.picture->Width(), state.picture->Height()),
+                           state.picture.get());
+        canvas.SetHandle(nullptr);
+    }
+    BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, buffer.DC(), 0, 0, SRCCOPY);
+}
+
+UINT_PTR CALLBACK PreviewHook(HWND dialog, UINT message, WPARAM, LPARAM lParam)
+{
+    return Guarded<UINT_PTR>(0, [&]() -> UINT_PTR {
+        if (message == WM_INITDIALOG) {
+            const auto* parameters = reinterpret_cast<const OPENFILENAMEA*>(lParam);
+            SetWindowLongPtrA(dialog, DWLP_USER, parameters->lCustData);
+            return TRUE;
+        }
+        PreviewState* state = StateOf(dialog);
+        if (!state)
+            return 0;
+        switch (message) {
+        case WM_NOTIFY:
+            switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
+            case CDN_INITDONE:
+            case CDN_SELCHANGE:
+            case CDN_FOLDERCHANGE:
+                UpdatePreview(dialog, *state);
+                break;
+            }
+            return 0;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item->CtlID != TOpenPictureDialog::PreviewPictureId)
+                return 0;
+            PaintPreview(*item, *state);
+            return TRUE;
+        }
+        case WM_DESTROY:
+            state->picture.reset();
+            SetWindowLongPtrA(dialog, DWLP_USER, 0);
+            return 0;
+        }
+        return 0;
+    });
+}
+
+// The filter with each "|" made a terminator; a "|" can be the trail byte of a double-byte
+// character, which stays.
+std::string FilterList(const std::string& filter)
+{
+    std::string list = filter;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(list[i])))
+            ++i;
+        else if (list[i] == '|')
+            list[i] = '\0';
+    }
+    list += '\0';
+    return list;
+}
+
+HWND DialogOwner()
+{
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    return main && main->HandleAllocated() ? main->Handle() : GetActiveWindow();
+}
+
+} // namespace
+
+TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TComponent(AOwner) {}
+
+bool TOpenPictureDialog::Execute()
+{
+    // The platform places its own controls where the stc32 item is and moves the items right of
+    // it (or below it) along when the dialog grows; a full-height stc32 keeps the preview at the
+    // top on the right.
+    constexpr short height = PreviewTop + PreviewHeight + SizeTextHeight + 4;
+    DialogTemplate preview(WS_CHILD | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL | DS_SETFONT,
+                           PreviewLeft + PreviewWidth + 4, height);
+    preview.AddStatic(stc32, 0, 0, 0, 1, height);
+    preview.AddStatic(PreviewPictureId, SS_OWNERDRAW, PreviewLeft + 1, PreviewTop, PreviewWidth,
+                      PreviewHeight);
+    preview.AddStatic(PreviewSizeId, SS_CENTER | SS_NOPREFIX, PreviewLeft + 1,
+                      PreviewTop + PreviewHeight + 2, PreviewWidth, SizeTextHeight);
+
+    const std::string filter = FilterList(filter_);
+    std::vector<char> file(std::max<size_t>(4096, fileName_.size() + 1), '\0');
+    fileName_.copy(file.data(), file.size() - 1);
+    PreviewState state;
+
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = DialogOwner();
+    dialog.hInstance = reinterpret_cast<HINSTANCE>(const_cast<DLGTEMPLATE*>(preview.Get()));
+    dialog.lpstrFilter = filter_.empty() ? nullptr : filter.c_str();
+    dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrTitle = title_.empty() ? nullptr : title_.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE;
+    const std::pair<TOpenOption, DWORD> flags[] = {{ofHideReadOnly, OFN_HIDEREADONLY},
+                                                   {ofNoChangeDir, OFN_NOCHANGEDIR},
+                                                   {ofPathMustExist, OFN_PATHMUSTEXIST},
+                                                   {ofFileMustExist, OFN_FILEMUSTEXIST},
+                                                   {ofEnableSizing, OFN_ENABLESIZING}};
+    for (const auto& [option, flag] : flags)
+        if (options_.Contains(option))
+            dialog.Flags |= flag;
+    dialog.lCustData = reinterpret_cast<LPARAM>(&state);
+    dialog.lpfnHook = PreviewHook;
+
+    if (!GetOpenFileNameA(&dialog)) {
+        if (const DWORD error = CommDlgExtendedError())
+            throw EOSError("The open dialog failed (error " + std::to_string(error) + ")", error);
+        return false;
+    }
+    fileName_ = file.data();
+    filterIndex_ = static_cast<int>(dialog.nFilterIndex);
+    return true;
+}

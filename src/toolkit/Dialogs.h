@@ -1,0 +1,53 @@
+#pragma once
+// Common dialogs: the open-picture dialog.
+
+#include "toolkit/Classes.h"
+
+#include <string>
+#include <string_view>
+
+enum TOpenOption {
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofPathMustExist,
+    ofFileMustExist,
+    ofEnableSizing
+};
+using TOpenOptions = TSet<TOpenOption>;
+
+// The platform's open-file dialog with a preview of the selected picture (JPEG or bitmap, by the
+// file's extension) and its size in pixels.
+class TOpenPictureDialog : public TComponent {
+public:
+    // Ids of the preview's controls in the dialog's added part.
+    static constexpr int PreviewPictureId = 0x5A0;
+    static constexpr int PreviewSizeId = 0x5A1;
+
+    explicit TOpenPictureDialog(TComponent* AOwner);
+
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(std::string_view Value) { fileName_ = Value; }
+    // Entries of description and pattern separated by "|".
+    const std::string& Filter() const { return filter_; }
+    void SetFilter(std::string_view Value) { filter_ = Value; }
+    // The filter entry shown first, counted from 1; the one the user left selected afterwards.
+    int FilterIndex() const { return filterIndex_; }
+    void SetFilterIndex(int Value) { filterIndex_ = Value; }
+    // The dialog's caption; empty for the platform's own.
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string_view Value) { title_ = Value; }
+    TOpenOptions Options() const { return options_; }
+    void SetOptions(TOpenOptions Value) { options_ = Value; }
+
+    // Runs the dialog modally, owned by the main form; true when the user confirmed a file, which
+    // is then in FileName. Raises an error when the platform cannot show the dialog.
+    bool Execute();
+
+private:
+    std::string fileName_;
+    std::string filter_;
+    std::string title_;
+    int filterIndex_ = 1;
+    // A typed name of a file that does not exist is accepted.
+    TOpenOptions options_{ofHideReadOnly, ofEnableSizing};
+};

@@ -1,0 +1,126 @@
+#include "support/FileDialogDriver.h"
+
+#include <dlgs.h>
+
+#include <atomic>
+#include <thread>
+
+struct FileDialogDriver::State {
+    std::function<void(HWND)> steps;
+    std::atomic<bool> stop{false};
+    bool found = false;
+    bool closedBySteps = false;
+    std::thread thread;
+};
+
+namespace {
+
+// A visible open-file dialog of this process: a dialog window with a file-type list.
+HWND FindFileDialog()
+{
+    const DWORD process = GetCurrentProcessId();
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "#32770", nullptr))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process && IsWindowVisible(window) && GetDlgItem(window, cmb1))
+            return window;
+    }
+    return nullptr;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+FileDialogDriver::FileDialogDriver(std::function<void(HWND dialog)> steps)
+    : state_(std::make_shared<State>())
+{
+    state_->steps = std::move(steps);
+    state_->thread = std::thread([state = state_] {
+        HWND dialog = nullptr;
+        if (!WaitFor([&] { return state->stop || (dialog = FindFileDialog()) != nullptr; },
+                     std::chrono::seconds(20)) ||
+            !dialog)
+            return;
+        state->found = true;
+        state->steps(dialog);
+        state->closedBySteps = WaitFor([&] { return !IsWindow(dialog); }, std::chrono::seconds(5));
+        if (!state->closedBySteps)
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+FileDialogDriver::~FileDialogDriver()
+{
+    state_->stop = true;
+    if (state_->thread.joinable())
+        state_->thread.join();
+}
+
+bool FileDialogDriver::Finished()
+{
+    if (state_->thread.joinable())
+        state_->thread.join();
+    return state_->found && state_->closedBySteps;
+}
+
+HWND FileDialogDriver::Control(HWND dialog, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(child) != s->id)
+                return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void FileDialogDriver::TypeAndOpen(HWND dialog, const std::string& name)
+{
+    HWND edit = GetDlgItem(dialog, cmb13);
+    if (!edit)
+        edit = GetDlgItem(dialog, edt1);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+void FileDialogDriver::Cancel(HWND dialog)
+{
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+std::string FileDialogDriver::WaitForText(HWND dialog, int id,
+                                          const std::function<bool(const std::string&)>& accept,
+                                          std::chrono::milliseconds timeout)
+{
+    std::string text;
+    WaitFor(
+        [&] {
+            char buffer[512] = {};
+            GetWindowTextA(Control(dialog, id), buffer, sizeof buffer);
+            text = buffer;
+            return accept(text);
+        },
+        timeout);
+    return text;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Works the platform's open-file dialog from a background thread while the test thread sits in
+// its modal loop: finds the dialog of this process, runs the test's steps on it, and cancels it if
+// the steps leave it open, so that a failing test never hangs.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class FileDialogDriver {
+public:
+    // Runs `steps` on the dialog once it is shown.
+    explicit FileDialogDriver(std::function<void(HWND dialog)> steps);
+    ~FileDialogDriver();
+    FileDialogDriver(const FileDialogDriver&) = delete;
+    FileDialogDriver& operator=(const FileDialogDriver&) = delete;
+
+    // Waits for the steps to finish; whether a dialog was found and left closed by them.
+    bool Finished();
+
+    // Steps: type a file name and press the open button; press the cancel button.
+    static void TypeAndOpen(HWND dialog, const std::string& name);
+    static void Cancel(HWND dialog);
+    // The text of a control of the dialog or of its added part, once `accept` holds for it or
+    // the time is up.
+    static std::string WaitForText(HWND dialog, int id,
+                                   const std::function<bool(const std::string&)>& accept,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // A control of the dialog or of its added part, searched through all descendants.
+    static HWND Control(HWND dialog, int id);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};

@@ -1,0 +1,161 @@
+// The open-picture dialog, worked from a background thread: its options, its preview, and what
+// it returns for a typed name and for cancelling.
+#include "support/FileDialogDriver.h"
+#include "support/PictureFiles.h"
+#include "support/QimTest.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Handles.h"
+#include "toolkit/logic/JpegSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <dlgs.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+namespace {
+
+const char* const PictureFilter =
+    "Pictures (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG (*.jpg,*.jpeg)|*.jpg;*.jpeg|"
+    "Bitmap (*.bmp)|*.bmp";
+
+// Selects a file in the dialog's list the way a click does, which makes the dialog report a
+// selection change.
+bool SelectInList(HWND dialog, const char* name)
+{
+    HWND list = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM found) -> BOOL {
+            char className[64] = {};
+            GetClassNameA(child, className, sizeof className);
+            if (std::string(className) != WC_LISTVIEWA)
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&list));
+    if (!list)
+        return false;
+    LVFINDINFOA find{};
+    find.flags = LVFI_STRING;
+    find.psz = name;
+    const auto index = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1),
+                                                     reinterpret_cast<LPARAM>(&find)));
+    if (index < 0)
+        return false;
+    LVITEMA item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item));
+    return true;
+}
+
+class OpenPictureDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        GetCurrentDirectoryA(sizeof directory_, directory_);
+        dialog = new TOpenPictureDialog(nullptr);
+        dialog->SetFilter(PictureFilter);
+    }
+    void TearDown() override
+    {
+        delete dialog;
+        // The platform's dialog makes the chosen folder current; go back before the folder goes.
+        SetCurrentDirectoryA(directory_);
+    }
+
+    TempFolder folder;
+    TOpenPictureDialog* dialog = nullptr;
+
+private:
+    char directory_[MAX_PATH] = {};
+};
+
+} // namespace
+
+TEST_F(OpenPictureDialogTest, ShowsTheDefaultsAndAPreviewAndAcceptsATypedNameOfNoFile)
+{
+    dialog->SetFileName(folder.Write("photo.jpg", jpegsamples::Encode(641, 481, [](int, int) {
+                                         return jpegsamples::Rgb{200, 30, 40};
+                                     })));
+    struct Seen {
+        bool readOnlyBoxShown = true;
+        bool sizingFrame = false;
+        LRESULT filterCount = 0;
+        LRESULT filterSelected = -1;
+        std::string presetPreview;
+        COLORREF previewCentre = CLR_INVALID;
+    } seen;
+    const std::string typed = folder.File("not there.jpg");
+    FileDialogDriver driver([&](HWND window) {
+        HWND readOnly = GetDlgItem(window, chx1);
+        seen.readOnlyBoxShown = readOnly && IsWindowVisible(readOnly);
+        seen.sizingFrame = (GetWindowLongA(window, GWL_STYLE) & WS_THICKFRAME) != 0;
+        seen.filterCount = SendMessageA(GetDlgItem(window, cmb1), CB_GETCOUNT, 0, 0);
+        seen.filterSelected = SendMessageA(GetDlgItem(window, cmb1), CB_GETCURSEL, 0, 0);
+        seen.presetPreview =
+            FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
+                                          [](const std::string& t) { return !t.empty(); });
+        HWND preview = FileDialogDriver::Control(window, TOpenPictureDialog::PreviewPictureId);
+        RECT area{};
+        GetClientRect(preview, &area);
+        UpdateWindow(preview);
+        HDC dc = GetDC(preview);
+        seen.previewCentre = GetPixel(dc, area.right / 2, area.bottom / 2);
+        ReleaseDC(preview, dc);
+        FileDialogDriver::TypeAndOpen(window, typed);
+    });
+    const long handles = LiveGdiHandles();
+    const bool confirmed = dialog->Execute();
+    ASSERT_TRUE(driver.Finished());
+    EXPECT_EQ(handles, LiveGdiHandles()) << "the preview let go of what it made";
+
+    EXPECT_FALSE(seen.readOnlyBoxShown);
+    EXPECT_TRUE(seen.sizingFrame);
+    EXPECT_EQ(3, seen.filterCount);
+    EXPECT_EQ(0, seen.filterSelected);
+    EXPECT_EQ("641 x 481", seen.presetPreview);
+    EXPECT_NEAR(200, GetRValue(seen.previewCentre), 2);
+    EXPECT_NEAR(30, GetGValue(seen.previewCentre), 2);
+    EXPECT_NEAR(40, GetBValue(seen.previewCentre), 2);
+
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(typed, dialog->FileName());
+    EXPECT_EQ(1, dialog->FilterIndex());
+}
+
+TEST_F(OpenPictureDialogTest, PreviewFollowsTheSelectionAndShowsNothingForABrokenPicture)
+{
+    const std::string broken = folder.Write("broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00});
+    folder.Write("small.bmp", BitmapFile(20, 10, [](int, int) { return RGB(0, 0, 255); }));
+    dialog->SetFileName(broken);
+    int errors = 0;
+    Application->OnException = [&](TObject*, const std::string&) { ++errors; };
+    bool selected = false;
+    std::string small, afterBroken;
+    FileDialogDriver driver([&](HWND window) {
+        selected = SelectInList(window, "small.bmp");
+        small = FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
+                                              [](const std::string& t) { return !t.empty(); });
+        selected = selected && SelectInList(window, "broken.jpg");
+        afterBroken = FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
+                                                    [](const std::string& t) { return t.empty(); });
+        FileDialogDriver::Cancel(window);
+    });
+    const bool confirmed = dialog->Execute();
+    Application->OnException = nullptr;
+    ASSERT_TRUE(driver.Finished());
+    EXPECT_TRUE(selected);
+    EXPECT_EQ("20 x 10", small);
+    EXPECT_EQ("", afterBroken);
+    EXPECT_EQ(0, errors);
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(broken, dialog->FileName()) << "cancelling keeps the name";
+}

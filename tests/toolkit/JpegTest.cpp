@@ -1,0 +1,155 @@
+// The JPEG picture class: decoding files into a DIB, drawing, copying, and bad files as errors.
+#include "support/PictureFiles.h"
+#include "support/QimTest.h"
+#include "toolkit/Graphics.h"
+#include "toolkit/Jpeg.h"
+#include "toolkit/logic/JpegSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace jpegsamples;
+
+COLORREF BlockColor(int block)
+{
+    return RGB(BlockColors[block].r, BlockColors[block].g, BlockColors[block].b);
+}
+
+::testing::AssertionResult Near(COLORREF expected, COLORREF actual)
+{
+    const int tolerance = 2;
+    if (std::abs(GetRValue(expected) - GetRValue(actual)) <= tolerance &&
+        std::abs(GetGValue(expected) - GetGValue(actual)) <= tolerance &&
+        std::abs(GetBValue(expected) - GetBValue(actual)) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << std::hex << "expected 0x" << expected << ", got 0x" << actual;
+}
+
+void DrawOn(Dib24& dib, TGraphic& picture, const RECT& rect)
+{
+    TCanvas canvas;
+    canvas.SetHandle(dib.DC());
+    canvas.StretchDraw(rect, &picture);
+    canvas.SetHandle(nullptr);
+}
+
+class JpegTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureApplication(); }
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(JpegTest, DecodesToItsNaturalSizeAndDrawsTheColours)
+{
+    TJPEGImage picture;
+    int changes = 0;
+    picture.OnChange = [&](TObject*) { ++changes; };
+    picture.LoadFromFile(folder.Write("blocks.jpg", Blocks()));
+    EXPECT_EQ(1, changes);
+    ASSERT_EQ(32, picture.Width());
+    ASSERT_EQ(32, picture.Height());
+    EXPECT_FALSE(picture.Empty());
+
+    // One to one, and stretched to twice the size into the lower right of the target.
+    Dib24 dib(96, 96);
+    dib.Fill(RGB(1, 2, 3));
+    DrawOn(dib, picture, RECT{0, 0, 32, 32});
+    DrawOn(dib, picture, RECT{32, 32, 96, 96});
+    for (int block = 0; block < 4; ++block) {
+        const int x = (block % 2) * 16 + 8, y = (block / 2) * 16 + 8;
+        EXPECT_TRUE(Near(BlockColor(block), dib.Pixel(x, y))) << "block " << block;
+        EXPECT_TRUE(Near(BlockColor(block), dib.Pixel(32 + 2 * x, 32 + 2 * y)))
+            << "block " << block;
+    }
+    EXPECT_EQ(RGB(1, 2, 3), dib.Pixel(40, 10)) << "drawn outside its rectangle";
+    EXPECT_EQ(RGB(1, 2, 3), dib.Pixel(10, 40)) << "drawn outside its rectangle";
+}
+
+TEST_F(JpegTest, DrawingOneToOneCopiesTheDecodedPixelsExactly)
+{
+    TJPEGImage picture;
+    picture.LoadFromFile(folder.Write("noise.jpg", Encode(37, 23, NoisePixel, {.quality = 80})));
+    DIBSECTION section{};
+    ASSERT_EQ(int(sizeof section), GetObjectA(picture.Handle(), sizeof section, &section));
+    EXPECT_EQ(24, section.dsBm.bmBitsPixel);
+    const auto* bits = static_cast<const unsigned char*>(section.dsBm.bmBits);
+
+    Dib24 dib(37, 23);
+    DrawOn(dib, picture, RECT{0, 0, 37, 23});
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const unsigned char* p = bits + y * section.dsBm.bmWidthBytes + x * 3;
+            ASSERT_EQ(RGB(p[2], p[1], p[0]), dib.Pixel(x, y)) << x << "," << y;
+        }
+}
+
+TEST_F(JpegTest, BadFilesRaiseEInvalidGraphicAndLeaveThePictureEmpty)
+{
+    const std::string good = folder.Write("good.jpg", Blocks());
+    const long handles = LiveGdiHandles();
+    for (const BrokenFile& file : BrokenFiles()) {
+        SCOPED_TRACE(file.name);
+        TJPEGImage picture;
+        picture.LoadFromFile(good);
+        int changes = 0;
+        picture.OnChange = [&](TObject*) { ++changes; };
+        EXPECT_THROW(picture.LoadFromFile(folder.Write("broken.jpg", file.bytes)), EInvalidGraphic);
+        EXPECT_TRUE(picture.Empty());
+        EXPECT_EQ(0, picture.Width());
+        EXPECT_EQ(0, picture.Height());
+        EXPECT_EQ(nullptr, picture.Handle());
+        EXPECT_EQ(1, changes) << "the picture it held is gone";
+    }
+    EXPECT_EQ(handles, LiveGdiHandles());
+}
+
+TEST_F(JpegTest, EmptyFileIsAnEmptyPictureAndMissingFileAnError)
+{
+    TJPEGImage picture;
+    picture.LoadFromFile(folder.Write("good.jpg", Blocks()));
+    ASSERT_NO_THROW(picture.LoadFromFile(folder.Write("empty.jpg", {})));
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(0, picture.Width());
+    EXPECT_EQ(0, picture.Height());
+
+    picture.LoadFromFile(folder.File("good.jpg"));
+    EXPECT_THROW(picture.LoadFromFile(folder.File("missing.jpg")), EInvalidGraphic);
+    EXPECT_TRUE(picture.Empty());
+}
+
+TEST_F(JpegTest, CloneAndAssignMakeIndependentCopies)
+{
+    const long handles = LiveGdiHandles();
+    {
+        TJPEGImage picture;
+        picture.LoadFromFile(folder.Write("blocks.jpg", Blocks()));
+        std::unique_ptr<TGraphic> clone = picture.Clone();
+        auto* copy = dynamic_cast<TJPEGImage*>(clone.get());
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(32, copy->Width());
+        EXPECT_NE(picture.Handle(), copy->Handle());
+
+        TPicture holder;
+        holder.SetGraphic(&picture);
+        picture.Assign(nullptr);
+        EXPECT_TRUE(picture.Empty());
+        EXPECT_EQ(32, holder.Width()) << "the holder keeps its own copy";
+
+        Dib24 dib(32, 32);
+        DrawOn(dib, *copy, RECT{0, 0, 32, 32});
+        EXPECT_TRUE(Near(BlockColor(3), dib.Pixel(24, 24)));
+
+        picture.Assign(copy);
+        EXPECT_EQ(32, picture.Height());
+        TIcon icon;
+        EXPECT_THROW(picture.Assign(&icon), EConvertError);
+    }
+    EXPECT_EQ(handles, LiveGdiHandles());
+}

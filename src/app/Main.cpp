@@ -1,0 +1,352 @@
+#include "app/Main.h"
+
+#include "app/logic/Beat.h"
+#include "toolkit/IniFiles.h"
+#include "toolkit/SysUtils.h"
+
+#include <functional>
+
+TfrmMain* frmMain = nullptr;
+std::string SettingsFileName;
+std::string BackgroundFileName;
+int ImageWidth = 0;
+int ImageHeight = 0;
+
+namespace {
+
+// Settings defaults, shared by the first run and the position reset.
+constexpr int TimeLineTop = 10;
+constexpr int ITLineTop = 36;
+constexpr int LineLeft = 16;
+constexpr int MinimumTrackSize = 32;
+
+std::string LocaleText(LCTYPE type, const char* fallback)
+{
+    char buffer[80];
+    const int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer);
+    return length > 0 ? std::string(buffer, static_cast<size_t>(length - 1)) : fallback;
+}
+
+} // namespace
+
+TimeFormatSettings UserTimeFormat()
+{
+    TimeFormatSettings settings;
+    settings.hourLeadingZero = LocaleText(LOCALE_ITLZERO, "0") != "0";
+    settings.hour12 = LocaleText(LOCALE_ITIME, "0") == "0";
+    settings.separator = LocaleText(LOCALE_STIME, ":");
+    settings.amDesignator = LocaleText(LOCALE_S1159, "");
+    settings.pmDesignator = LocaleText(LOCALE_S2359, "");
+    settings.designatorFirst = LocaleText(LOCALE_ITIMEMARKPOSN, "0") != "0";
+    return settings;
+}
+
+TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
+{
+    BeginLayout();
+    SetName("frmMain");
+    SetBorderStyle(bsNone);
+    SetCaption("QIM");
+    SetColor(clBtnFace);
+    SetFormStyle(fsStayOnTop);
+    SetBounds(635, 288, 164, 124);
+    SetVisible(true);
+    OnCreate = std::bind_front(&TfrmMain::FormCreate, this);
+    OnClose = std::bind_front(&TfrmMain::FormClose, this);
+
+    PopupMenu1 = new TPopupMenu(this);
+    TMenuItem* root = PopupMenu1->Items();
+    pomBGC = NewMenuItem(root, u8"背景変更(&B)", &TfrmMain::pomBGCClick);
+    pomOption = NewMenuItem(root, u8"表示設定(&O)");
+    pomWindow = NewMenuItem(root, u8"ウィンドウ(&W)");
+    pomGSA = NewMenuItem(pomWindow, u8"画像サイズに合わせる", &TfrmMain::pomGSAClick);
+    pom75 = NewMenuItem(pomWindow, u8"縦横を75%にする", &TfrmMain::pom75Click);
+    pomHalf = NewMenuItem(pomWindow, u8"縦横を50%にする", &TfrmMain::pomHalfClick);
+    N2 = NewMenuItem(pomWindow, u8"-");
+    pomStayOn = NewMenuItem(pomWindow, u8"常に手前に表示(&S)", &TfrmMain::pomStayOnClick);
+    pomStayOn->SetChecked(true);
+    pomVisible = NewMenuItem(pomWindow, u8"非表示(&V)", &TfrmMain::pomVisibleClick);
+    N3 = NewMenuItem(root, u8"-");
+    pomHelp2 = NewMenuItem(root, u8"ヘルプ！(&H)");
+    pomHelp = NewMenuItem(pomHelp2, u8"ヘルプ(&H)", &TfrmMain::pomHelpClick);
+    pomAbout = NewMenuItem(pomHelp2, u8"バージョン情報(&A)");
+    N1 = NewMenuItem(pomHelp2, u8"-");
+    pomCFind = NewMenuItem(pomHelp2, u8"時計位置リセット(&F)", &TfrmMain::pomCFindClick);
+    pomWFind = NewMenuItem(pomHelp2, u8"ウィンドウ位置リセット(&W)", &TfrmMain::pomWFindClick);
+    pomExit = NewMenuItem(root, u8"終了(&X)", &TfrmMain::pomExitClick);
+    SetPopupMenu(PopupMenu1);
+
+    Image1 = new TImage(this);
+    Image1->SetName("Image1");
+    Image1->SetParent(this);
+    Image1->SetAlign(alClient);
+    Image1->SetStretch(true);
+    Image1->SetPopupMenu(PopupMenu1);
+    Image1->OnDblClick = std::bind_front(&TfrmMain::pomVisibleClick, this);
+    Image1->OnMouseDown = std::bind_front(&TfrmMain::shlTimeMouseDown, this);
+    Image1->OnMouseMove = std::bind_front(&TfrmMain::Image1MouseMove, this);
+    Image1->OnMouseUp = std::bind_front(&TfrmMain::shlTimeMouseUp, this);
+
+    shlTime = NewClockLine("shlTime", 16, 16, 75);
+    shlIT = NewClockLine("shlIT", 16, 48, 48);
+
+    Timer1 = new TTimer(this);
+    Timer1->SetName("Timer1");
+    Timer1->SetInterval(500);
+    Timer1->SetOnTimer(std::bind_front(&TfrmMain::Timer1Timer, this));
+
+    OpenPictureDialog1 = new TOpenPictureDialog(this);
+    OpenPictureDialog1->SetName("OpenPictureDialog1");
+    OpenPictureDialog1->SetFilter(
+        Ansi(u8"画像ファイル (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
+             u8"JPEG Image File (*.jpg,*.jpeg)|*.jpg;*.jpeg|Bitmap (*.bmp)|*.bmp"));
+
+    TrayIcon1 = new TTrayIcon(this);
+    TrayIcon1->ReadState();
+    TrayIcon1->SetName("TrayIcon1");
+    TrayIcon1->Icon()->LoadFromResourceName(GetModuleHandleA(nullptr), "MAINICON", 16);
+    TrayIcon1->SetTipHelp("QIM");
+    TrayIcon1->SetRBPopupMenu(PopupMenu1);
+    TrayIcon1->SetVisible(true);
+    TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
+    EndLayout();
+}
+
+TShadowLabel* TfrmMain::NewClockLine(const char* Caption, int Left, int Top, int Width)
+{
+    auto* line = new TShadowLabel(this);
+    line->SetName(Caption);
+    line->SetParent(this);
+    line->SetBounds(Left, Top, Width, 23);
+    line->SetCaption(Caption);
+    line->Font()->SetName("Verdana");
+    line->Font()->SetColor(clSilver);
+    line->Font()->SetHeight(-19);
+    line->Font()->SetCharset(DEFAULT_CHARSET);
+    line->SetTransparent(true);
+    line->SetGradationColor(clBlack);
+    line->Highlight()->SetColor(clWhite);
+    line->Highlight()->SetOffsetLeft(-1);
+    line->Highlight()->SetOffsetTop(-1);
+    line->Shadow()->SetColor(clGray);
+    line->OnMouseDown = std::bind_front(&TfrmMain::shlTimeMouseDown, this);
+    line->OnMouseMove = std::bind_front(&TfrmMain::shlTimeMouseMove, this);
+    line->OnMouseUp = std::bind_front(&TfrmMain::shlTimeMouseUp, this);
+    return line;
+}
+
+TMenuItem* TfrmMain::NewMenuItem(TMenuItem* Parent, std::u8string_view Caption,
+                                 void (TfrmMain::*Handler)(TObject*))
+{
+    auto* item = new TMenuItem(this);
+    item->SetCaption(Ansi(Caption));
+    if (Handler)
+        item->OnClick = std::bind_front(Handler, this);
+    Parent->Add(item);
+    return item;
+}
+
+void TfrmMain::CreateParams(TCreateParams& Params)
+{
+    TForm::CreateParams(Params);
+    Params.Style |= WS_THICKFRAME;
+}
+
+LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    switch (Msg) {
+    case WM_GETMINMAXINFO: {
+        const LRESULT result = TForm::WndProc(Msg, WParam, LParam);
+        auto* info = reinterpret_cast<MINMAXINFO*>(LParam);
+        info->ptMinTrackSize = POINT{MinimumTrackSize, MinimumTrackSize};
+        return result;
+    }
+    case WM_SETTINGCHANGE:
+        // The user may have changed the regional time format.
+        timeFormat_ = UserTimeFormat();
+        break;
+    }
+    return TForm::WndProc(Msg, WParam, LParam);
+}
+
+void TfrmMain::FormCreate(TObject*)
+{
+    HWND application = Application->Handle();
+    SetWindowLongA(application, GWL_EXSTYLE,
+                   GetWindowLongA(application, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    timeFormat_ = UserTimeFormat();
+    ReadSettings();
+    Timer1Timer(this);
+}
+
+void TfrmMain::FormClose(TObject*, TCloseAction&)
+{
+    WriteSettings();
+}
+
+void TfrmMain::ReadSettings()
+{
+    SettingsFileName = ChangeFileExt(ModuleFileName(), ".INI");
+    const TIniFile ini(SettingsFileName);
+
+    // The stay-on-top state comes first: changing it makes the window again.
+    pomStayOn->SetChecked(!ini.ReadBool("Window", "StayOn", true));
+    pomStayOnClick(this);
+    SetTop(ini.ReadInteger("Window", "Top", 0));
+    SetLeft(ini.ReadInteger("Window", "Left", 0));
+    SetHeight(ini.ReadInteger("Window", "Height", 122));
+    SetWidth(ini.ReadInteger("Window", "Width", 162));
+
+    auto readLine = [&ini](const char* section, TShadowLabel* line, int top) {
+        const std::string face = ini.ReadString(section, "FN", "");
+        if (!face.empty())
+            line->Font()->SetName(face);
+        line->Font()->SetSize(ini.ReadInteger(section, "FS", 14));
+        line->Font()->SetColor(ini.ReadInteger(section, "FC", clSilver));
+        line->Highlight()->SetColor(ini.ReadInteger(section, "HC", clWhite));
+        line->Shadow()->SetColor(ini.ReadInteger(section, "SC", clGray));
+        line->SetTop(ini.ReadInteger(section, "Top", top));
+        line->SetLeft(ini.ReadInteger(section, "Left", LineLeft));
+    };
+    readLine("Clock", shlTime, TimeLineTop);
+    readLine("IT", shlIT, ITLineTop);
+    shlIT->SetVisible(ini.ReadBool("IT", "Visible", true));
+
+    BackgroundFileName = ini.ReadString("BG", "FN", "QIM.BMP");
+    if (FileExists(BackgroundFileName)) {
+        try {
+            ImageLoad();
+        } catch (const std::exception&) {
+            // A picture that cannot be loaded leaves the window without one.
+        }
+    }
+}
+
+void TfrmMain::WriteSettings()
+{
+    TIniFile ini(SettingsFileName);
+    ini.WriteInteger("Window", "Top", Top());
+    ini.WriteInteger("Window", "Left", Left());
+    ini.WriteInteger("Window", "Height", Height());
+    ini.WriteInteger("Window", "Width", Width());
+    ini.WriteBool("Window", "StayOn", pomStayOn->Checked());
+
+    auto writeLine = [&ini](const char* section, TShadowLabel* line) {
+        ini.WriteString(section, "FN", line->Font()->Name());
+        ini.WriteInteger(section, "FS", line->Font()->Size());
+        ini.WriteInteger(section, "FC", line->Font()->Color());
+        ini.WriteInteger(section, "HC", line->Highlight()->Color());
+        ini.WriteInteger(section, "SC", line->Shadow()->Color());
+        ini.WriteInteger(section, "Top", line->Top());
+        ini.WriteInteger(section, "Left", line->Left());
+    };
+    writeLine("Clock", shlTime);
+    writeLine("IT", shlIT);
+    ini.WriteBool("IT", "Visible", shlIT->Visible());
+
+    ini.WriteString("BG", "FN", BackgroundFileName);
+}
+
+void TfrmMain::Timer1Timer(TObject*)
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    ShowTime(now);
+}
+
+void TfrmMain::ShowTime(const SYSTEMTIME& Now)
+{
+    shlTime->SetCaption(FormatLongTime(timeFormat_, Now.wHour, Now.wMinute, Now.wSecond));
+    shlIT->SetCaption(BeatText(BeatOf(Now.wHour, Now.wMinute, Now.wSecond)));
+}
+
+void TfrmMain::shlTimeMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y)
+{
+    if (Button != mbLeft)
+        return;
+    Dragging = true;
+    DragStart = POINT{X, Y};
+}
+
+void TfrmMain::Image1MouseMove(TObject*, TShiftState, int X, int Y)
+{
+    if (Dragging)
+        SetBounds(Left() + X - DragStart.x, Top() + Y - DragStart.y, Width(), Height());
+}
+
+void TfrmMain::shlTimeMouseMove(TObject* Sender, TShiftState, int X, int Y)
+{
+    if (!Dragging)
+        return;
+    auto* line = static_cast<TControl*>(Sender);
+    line->SetBounds(line->Left() + X - DragStart.x, line->Top() + Y - DragStart.y, line->Width(),
+                    line->Height());
+}
+
+void TfrmMain::shlTimeMouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    Dragging = false;
+}
+
+void TfrmMain::pomVisibleClick(TObject*)
+{
+    if (Visible()) {
+        SetWindowState(wsMinimized);
+        SetVisible(false);
+        pomVisible->SetCaption(Ansi(u8"表示(&V)"));
+    } else {
+        SetVisible(true);
+        OpenIcon(Handle());
+        pomVisible->SetCaption(Ansi(u8"非表示(&V)"));
+    }
+    Dragging = false;
+}
+
+void TfrmMain::TrayIcon1DblClick(TObject* Sender)
+{
+    pomVisibleClick(Sender);
+}
+
+void TfrmMain::pomStayOnClick(TObject*)
+{
+    // The style change makes the window again, and with it the tray icon's callback window: the
+    // icon is taken out before and put back with the new window after.
+    TrayIcon1->SetVisible(false);
+    SetFormStyle(pomStayOn->Checked() ? fsNormal : fsStayOnTop);
+    TrayIcon1->SetVisible(true);
+    pomStayOn->SetChecked(!pomStayOn->Checked());
+}
+
+void TfrmMain::pomCFindClick(TObject*)
+{
+    shlTime->SetTop(TimeLineTop);
+    shlTime->SetLeft(LineLeft);
+    shlIT->SetTop(ITLineTop);
+    shlIT->SetLeft(LineLeft);
+}
+
+void TfrmMain::pomWFindClick(TObject*)
+{
+    SetTop(0);
+    SetLeft(0);
+}
+
+void TfrmMain::pomHelpClick(TObject*)
+{
+    Application->HelpCommand(HELP_CONTENTS, 0);
+}
+
+void TfrmMain::pomExitClick(TObject*)
+{
+    Close();
+}
+
+void TfrmMain::RunModal(const std::function<void()>& Dialog)
+{
+    struct TrayMenuOff {
+        TTrayIcon* icon;
+        explicit TrayMenuOff(TTrayIcon* i) : icon(i) { icon->SetAutoPopup(false); }
+        ~TrayMenuOff() { icon->SetAutoPopup(true); }
+    } trayMenuOff(TrayIcon1);
+    Dialog();
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The clock window: the picture, the two clock lines, the context menu and the clock tick.
+
+#include "app/logic/TimeText.h"
+#include "controls/ShadoLbl.h"
+#include "controls/TrayIcon.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/ExtCtrls.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Menus.h"
+
+#include <functional>
+#include <string>
+
+class TIniFile;
+
+class TfrmMain final : public TForm {
+public:
+    explicit TfrmMain(TComponent* AOwner);
+
+    TImage* Image1;
+    TShadowLabel* shlTime;
+    TShadowLabel* shlIT;
+    TPopupMenu* PopupMenu1;
+    TMenuItem* pomBGC;
+    TMenuItem* pomOption;
+    TMenuItem* pomWindow;
+    TMenuItem* pomGSA;
+    TMenuItem* pom75;
+    TMenuItem* pomHalf;
+    TMenuItem* N2;
+    TMenuItem* pomStayOn;
+    TMenuItem* pomVisible;
+    TMenuItem* N3;
+    TMenuItem* pomHelp2;
+    TMenuItem* pomHelp;
+    TMenuItem* pomAbout;
+    TMenuItem* N1;
+    TMenuItem* pomCFind;
+    TMenuItem* pomWFind;
+    TMenuItem* pomExit;
+    TTimer* Timer1;
+    TOpenPictureDialog* OpenPictureDialog1;
+    TTrayIcon* TrayIcon1;
+
+    // True while a left-button drag of the window or of a line is in progress.
+    bool Dragging = false;
+    // The press point of the drag, in the pressed control's coordinates.
+    POINT DragStart{};
+
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void Timer1Timer(TObject* Sender);
+    void shlTimeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void shlTimeMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void shlTimeMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void pomVisibleClick(TObject* Sender);
+    void TrayIcon1DblClick(TObject* Sender);
+    void pomStayOnClick(TObject* Sender);
+    void pomCFindClick(TObject* Sender);
+    void pomWFindClick(TObject* Sender);
+    void pomHelpClick(TObject* Sender);
+    void pomExitClick(TObject* Sender);
+    void pomBGCClick(TObject* Sender);
+    void pomGSAClick(TObject* Sender);
+    void pom75Click(TObject* Sender);
+    void pomHalfClick(TObject* Sender);
+
+    // Loads BackgroundFileName into Image1 and sets ImageWidth and ImageHeight; passes a loading
+    // error on.
+    void ImageLoad();
+
+    // Shows the given local time on both lines: the clock tick without reading the clock.
+    void ShowTime(const SYSTEMTIME& Now);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+
+private:
+    // Runs a modal dialog with the tray icon's menu switched off, so that the icon cannot open a
+    // second menu loop over the dialog.
+    void RunModal(const std::function<void()>& Dialog);
+    TShadowLabel* NewClockLine(const char* Caption, int Left, int Top, int Width);
+    TMenuItem* NewMenuItem(TMenuItem* Parent, std::u8string_view Caption,
+                           void (TfrmMain::*Handler)(TObject*) = nullptr);
+    void ReadSettings();
+    void WriteSettings();
+
+    TimeFormatSettings timeFormat_;
+};
+
+// The user's long time format from the regional settings.
+TimeFormatSettings UserTimeFormat();
+
+extern TfrmMain* frmMain;
+// The settings file: the executable's path with the extension ".INI".
+extern std::string SettingsFileName;
+// The background picture's path and the natural size of the last picture loaded.
+extern std::string BackgroundFileName;
+extern int ImageWidth;
+extern int ImageHeight;

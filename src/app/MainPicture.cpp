@@ -1,0 +1,85 @@
+// The clock window's background picture and the commands that size the window after it.
+
+#include "app/Main.h"
+
+#include "toolkit/Bitmap.h"
+#include "toolkit/Jpeg.h"
+#include "toolkit/SysUtils.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// An empty picture object of the kind that the file's extension names: JPEG for ".jpg" and
+// ".jpeg", bitmap for ".bmp", in any letter case; null for any other extension.
+std::unique_ptr<TGraphic> NewPictureFor(const std::string& fileName)
+{
+    std::string extension = ExtractFileExt(fileName);
+    // Only ASCII letters are folded: a double-byte character never matches these extensions.
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (extension == ".jpg" || extension == ".jpeg")
+        return std::make_unique<TJPEGImage>();
+    if (extension == ".bmp")
+        return std::make_unique<TBitmap>();
+    return nullptr;
+}
+
+} // namespace
+
+void TfrmMain::ImageLoad()
+{
+    std::unique_ptr<TGraphic> picture = NewPictureFor(BackgroundFileName);
+    if (!picture)
+        return;
+    std::exception_ptr error;
+    try {
+        picture->LoadFromFile(BackgroundFileName);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A failed load leaves the picture object empty: the window shows no picture and the natural
+    // size becomes 0 x 0.
+    ImageWidth = picture->Width();
+    ImageHeight = picture->Height();
+    Image1->Picture()->SetGraphic(picture.get());
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TfrmMain::pomBGCClick(TObject*)
+{
+    OpenPictureDialog1->SetFileName(BackgroundFileName);
+    RunModal([this] {
+        if (!OpenPictureDialog1->Execute())
+            return;
+        BackgroundFileName = OpenPictureDialog1->FileName();
+        try {
+            ImageLoad();
+        } catch (const std::exception&) {
+            // The window keeps the empty picture; the default name is tried at the next start.
+            BackgroundFileName = "QIM.BMP";
+        }
+    });
+}
+
+void TfrmMain::pomGSAClick(TObject*)
+{
+    SetClientWidth(ImageWidth);
+    SetClientHeight(ImageHeight);
+}
+
+void TfrmMain::pom75Click(TObject*)
+{
+    // Divided before multiplied: 643 gives 480, not 482.
+    SetClientWidth(ImageWidth / 4 * 3);
+    SetClientHeight(ImageHeight / 4 * 3);
+}
+
+void TfrmMain::pomHalfClick(TObject*)
+{
+    SetClientWidth(ImageWidth / 2);
+    SetClientHeight(ImageHeight / 2);
+}

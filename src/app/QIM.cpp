@@ -1,0 +1,52 @@
+// The program block: the single-instance guard, the three forms and the message loop.
+
+#include "app/About.h"
+#include "app/Help.h"
+#include "app/Main.h"
+#include "app/Option.h"
+#include "toolkit/SysUtils.h"
+
+#include <windows.h>
+
+#include <memory>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    std::string markerName;
+    try {
+        markerName = ExtractFileName(ModuleFileName());
+    } catch (...) {
+        return 0;
+    }
+
+    // A marker without a "QIM" window is a leftover of a copy that was killed: take it over.
+    ATOM marker = GlobalFindAtomA(markerName.c_str());
+    if (marker != 0) {
+        if (HWND running = FindWindowA(nullptr, "QIM")) {
+            SetForegroundWindow(running);
+            return 0;
+        }
+    } else {
+        marker = GlobalAddAtomA(markerName.c_str());
+        if (marker == 0)
+            return 0;
+    }
+
+    std::unique_ptr<TApplication> application;
+    try {
+        application = std::make_unique<TApplication>();
+        Application->SetTitle("QIM");
+        Application->SetHelpFile("QIM.HLP");
+        Application->OnHelp = ShowHelpDocument;
+        Application->CreateForm(frmMain);
+        Application->CreateForm(frmOption);
+        Application->CreateForm(frmAbout);
+        Application->Run();
+    } catch (...) {
+        HandleCallbackException();
+    }
+
+    GlobalDeleteAtom(marker);
+    application.reset();
+    return 0;
+}

@@ -1,0 +1,113 @@
+// The clock window's tray icon: its settings, the double click, the always-on-top change and the
+// menu switched off while a modal dialog is open.
+#include "ClockFixture.h"
+#include "support/FileDialogDriver.h"
+#include "support/QimTest.h"
+#include "toolkit/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct ShellCall {
+    DWORD action;
+    HWND window;
+    UINT flags;
+};
+std::vector<ShellCall> shellCalls;
+
+BOOL WINAPI RecordingShellNotify(DWORD action, PNOTIFYICONDATAA data)
+{
+    shellCalls.push_back({action, data->hWnd, data->uFlags});
+    return Shell_NotifyIconA(action, data);
+}
+
+class ClockTrayTest : public ClockFixture {
+protected:
+    void TearDown() override
+    {
+        TTrayIcon::SetShellNotify(nullptr);
+        ClockFixture::TearDown();
+    }
+    void SendToIcon(LPARAM mouseMessage)
+    {
+        SendMessageA(CallbackWindow->Handle(), TrayCallbackMessage,
+                     static_cast<WPARAM>(form->TrayIcon1->IconId()), mouseMessage);
+    }
+};
+
+} // namespace
+
+TEST_F(ClockTrayTest, ShowsTheProgramsSmallIconWithTheTipQIM)
+{
+    TTrayIcon* icon = form->TrayIcon1;
+    EXPECT_TRUE(icon->Registered());
+    EXPECT_EQ(icon->TipHelp(), "QIM");
+    EXPECT_EQ(icon->Icon()->Width(), 16);
+    EXPECT_EQ(icon->Icon()->Height(), 16);
+    EXPECT_EQ(icon->RBPopupMenu(), form->PopupMenu1);
+    EXPECT_TRUE(icon->AutoPopup());
+    EXPECT_EQ(GetParent(CallbackWindow->Handle()), form->Handle());
+}
+
+TEST_F(ClockTrayTest, DoubleClickOnTheIconHidesAndShowsTheClock)
+{
+    SendToIcon(WM_LBUTTONDOWN);
+    SendToIcon(WM_LBUTTONUP);
+    SendToIcon(WM_LBUTTONDBLCLK);
+    SendToIcon(WM_LBUTTONUP);
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
+    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"表示(&V)"));
+    SendToIcon(WM_LBUTTONDBLCLK);
+    SendToIcon(WM_LBUTTONUP);
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"非表示(&V)"));
+}
+
+TEST_F(ClockTrayTest, TheIconSurvivesTheAlwaysOnTopChange)
+{
+    TTrayIcon::SetShellNotify(RecordingShellNotify);
+    shellCalls.clear();
+    const HWND before = CallbackWindow->Handle();
+    form->pomStayOn->Click();
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_EQ(shellCalls[0].action, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(shellCalls[0].window, before);
+    EXPECT_EQ(shellCalls[1].action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(shellCalls[1].window, CallbackWindow->Handle());
+    EXPECT_NE(CallbackWindow->Handle(), before) << "the window was made again";
+    EXPECT_TRUE(form->TrayIcon1->Registered());
+
+    // The icon still answers: a double click hides the clock.
+    SendToIcon(WM_LBUTTONDBLCLK);
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
+}
+
+TEST_F(ClockTrayTest, ThePictureDialogSwitchesTheIconsMenuOffWhileItIsOpen)
+{
+    int menus = 0;
+    form->PopupMenu1->OnPopup = [&](TObject*) {
+        ++menus;
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            EndMenu();
+        });
+    };
+    bool autoPopupDuringDialog = true;
+    FileDialogDriver driver([&](HWND dialog) {
+        // Sent from the driver's thread: handled on the GUI thread inside the dialog's loop.
+        SendToIcon(WM_RBUTTONDOWN);
+        autoPopupDuringDialog = form->TrayIcon1->AutoPopup();
+        FileDialogDriver::Cancel(dialog);
+    });
+    form->pomBGC->Click();
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_FALSE(autoPopupDuringDialog);
+    EXPECT_EQ(menus, 0);
+    EXPECT_TRUE(form->TrayIcon1->AutoPopup());
+
+    SendToIcon(WM_RBUTTONDOWN);
+    EXPECT_EQ(menus, 1) << "the menu opens again after the dialog";
+}

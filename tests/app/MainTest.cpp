@@ -1,0 +1,282 @@
+// The clock window: shape, clock tick, dragging, menu commands and error handling.
+#include "ClockFixture.h"
+#include "toolkit/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SYSTEMTIME At(int hour, int minute, int second, int milliseconds = 0)
+{
+    SYSTEMTIME time{};
+    time.wYear = 2026;
+    time.wMonth = 12;
+    time.wDay = 15;
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    time.wMilliseconds = static_cast<WORD>(milliseconds);
+    return time;
+}
+
+RECT WindowRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+class ClockWindowTest : public ClockFixture {
+protected:
+    void Send(UINT message, WPARAM keys, POINT at)
+    {
+        SendMessageA(form->Handle(), message, keys, MAKELPARAM(at.x, at.y));
+    }
+    // A point of the picture that no clock line covers.
+    POINT OnPicture() const { return {form->ClientWidth() - 5, form->ClientHeight() - 5}; }
+    POINT OnTimeLine() const
+    {
+        return {form->shlTime->Left() + 3, form->shlTime->Top() + form->shlTime->Height() / 2};
+    }
+};
+
+} // namespace
+
+TEST_F(ClockWindowTest, IsACaptionlessSizablePopupOwnedByAToolWindow)
+{
+    HWND window = form->Handle();
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_TRUE(style & WS_THICKFRAME);
+    EXPECT_FALSE((style & WS_CAPTION) == WS_CAPTION);
+    char caption[16] = {};
+    GetWindowTextA(window, caption, sizeof caption);
+    EXPECT_STREQ(caption, "QIM");
+    // No taskbar button: the window is owned, and its owner is a tool window.
+    EXPECT_EQ(GetWindow(window, GW_OWNER), Application->Handle());
+    EXPECT_TRUE(GetWindowLongA(Application->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+
+    MINMAXINFO info{};
+    SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 32);
+    EXPECT_EQ(info.ptMinTrackSize.y, 32);
+}
+
+TEST_F(ClockWindowTest, FirstRunUsesTheDefaultPlaceAndLines)
+{
+    const RECT rect = WindowRect(form->Handle());
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right - rect.left, 162);
+    EXPECT_EQ(rect.bottom - rect.top, 122);
+    EXPECT_TRUE(GetWindowLongA(form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(form->pomStayOn->Checked());
+    EXPECT_EQ(form->shlTime->Left(), 16);
+    EXPECT_EQ(form->shlTime->Top(), 10);
+    EXPECT_EQ(form->shlIT->Left(), 16);
+    EXPECT_EQ(form->shlIT->Top(), 36);
+    EXPECT_EQ(form->shlTime->Font()->Name(), "Verdana");
+    EXPECT_EQ(form->shlTime->Font()->Size(), 14);
+    EXPECT_EQ(form->shlTime->Shadow()->Color(), clGray);
+    EXPECT_EQ(BackgroundFileName, "QIM.BMP");
+    // The first tick ran during creation.
+    EXPECT_EQ(form->shlIT->Caption().front(), '@');
+    EXPECT_NE(form->shlTime->Caption(), "shlTime");
+}
+
+TEST_F(ClockWindowTest, TickShowsLocalTimeAndTheBeat)
+{
+    struct Case {
+        SYSTEMTIME time;
+        const char* clock;
+        const char* beat;
+    };
+    const Case cases[] = {
+        {At(8, 0, 0), "8:00:00", "@000"},   {At(8, 1, 26, 999), "8:01:26", "@000"},
+        {At(8, 1, 27), "8:01:27", "@001"},  {At(9, 0, 0), "9:00:00", "@041"},
+        {At(20, 0, 0), "20:00:00", "@500"}, {At(23, 59, 59), "23:59:59", "@666"},
+        {At(0, 0, 0), "0:00:00", "@666"},   {At(7, 59, 59), "7:59:59", "@999"},
+    };
+    for (const Case& c : cases) {
+        form->ShowTime(c.time);
+        EXPECT_EQ(form->shlTime->Caption(), c.clock);
+        EXPECT_EQ(form->shlIT->Caption(), c.beat) << c.clock;
+    }
+}
+
+TEST_F(ClockWindowTest, ATickRepaintsOnlyTheLineWhoseTextChanged)
+{
+    HWND window = form->Handle();
+    form->ShowTime(At(9, 0, 0));
+    UpdateWindow(window);
+    form->ShowTime(At(9, 0, 0));
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+
+    form->ShowTime(At(9, 0, 1)); // same beat
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
+    const RECT line = form->shlTime->BoundsRect();
+    EXPECT_TRUE(EqualRect(&update, &line));
+}
+
+TEST_F(ClockWindowTest, LeftDragOnThePictureMovesTheWindow)
+{
+    const POINT start = OnPicture();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    EXPECT_TRUE(form->Dragging);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, {start.x + 30, start.y + 20});
+    const RECT rect = WindowRect(form->Handle());
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right - rect.left, 162);
+    EXPECT_EQ(rect.bottom - rect.top, 122);
+    EXPECT_EQ(form->shlTime->Left(), 16);
+    Send(WM_LBUTTONUP, 0, {start.x + 30, start.y + 20});
+    EXPECT_FALSE(form->Dragging);
+}
+
+TEST_F(ClockWindowTest, LeftDragOnALineMovesOnlyThatLine)
+{
+    const POINT start = OnTimeLine();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, {start.x + 7, start.y + 50});
+    EXPECT_EQ(form->shlTime->Left(), 16 + 7);
+    EXPECT_EQ(form->shlTime->Top(), 10 + 50);
+    EXPECT_EQ(form->shlIT->Left(), 16);
+    EXPECT_EQ(form->shlIT->Top(), 36);
+    const RECT rect = WindowRect(form->Handle());
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    Send(WM_LBUTTONUP, 0, {start.x + 7, start.y + 50});
+}
+
+TEST_F(ClockWindowTest, OtherButtonsStartNoDragButAnyReleaseEndsOne)
+{
+    const POINT start = OnPicture();
+    Send(WM_MBUTTONDOWN, MK_MBUTTON, start);
+    EXPECT_FALSE(form->Dragging);
+    Send(WM_MOUSEMOVE, MK_MBUTTON, {start.x + 30, start.y + 20});
+    EXPECT_EQ(WindowRect(form->Handle()).left, 0);
+    Send(WM_MBUTTONUP, 0, start);
+
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    ASSERT_TRUE(form->Dragging);
+    Send(WM_MBUTTONUP, MK_LBUTTON, start); // a release of another button
+    EXPECT_FALSE(form->Dragging);
+    Send(WM_LBUTTONUP, 0, start);
+}
+
+TEST_F(ClockWindowTest, RightClickOpensTheContextMenuWithoutDragging)
+{
+    int popups = 0;
+    form->PopupMenu1->OnPopup = [&](TObject*) {
+        ++popups;
+        // The menu loop is about to start; end it as soon as it runs.
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            EndMenu();
+        });
+    };
+    const POINT start = OnPicture();
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, start);
+    EXPECT_FALSE(form->Dragging);
+    POINT screen = start;
+    ClientToScreen(form->Handle(), &screen);
+    SendMessageA(form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form->Handle()),
+                 MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(popups, 1);
+}
+
+TEST_F(ClockWindowTest, HideThenShowRestoresPlaceAndFlipsTheMenuCaption)
+{
+    form->SetBounds(40, 30, 200, 150);
+    const RECT before = WindowRect(form->Handle());
+    Send(WM_LBUTTONDBLCLK, MK_LBUTTON, OnPicture());
+    Send(WM_LBUTTONUP, 0, OnPicture());
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
+    EXPECT_FALSE(form->Dragging);
+    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"表示(&V)"));
+
+    form->pomVisible->Click();
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_FALSE(IsIconic(form->Handle()));
+    const RECT after = WindowRect(form->Handle());
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"非表示(&V)"));
+    EXPECT_EQ(form->Left(), 40);
+    EXPECT_EQ(form->Width(), 200);
+}
+
+TEST_F(ClockWindowTest, AlwaysOnTopTogglesAndTwiceReturnsToTheFirstState)
+{
+    auto topmost = [&] {
+        return (GetWindowLongA(form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    };
+    ASSERT_TRUE(topmost());
+    form->pomStayOn->Click();
+    EXPECT_FALSE(topmost());
+    EXPECT_FALSE(form->pomStayOn->Checked());
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    form->pomStayOn->Click();
+    EXPECT_TRUE(topmost());
+    EXPECT_TRUE(form->pomStayOn->Checked());
+    const RECT rect = WindowRect(form->Handle());
+    EXPECT_EQ(rect.right - rect.left, 162);
+}
+
+TEST_F(ClockWindowTest, ResetsPutLinesAndWindowBack)
+{
+    form->shlTime->SetBounds(70, 80, form->shlTime->Width(), form->shlTime->Height());
+    form->shlIT->SetBounds(-20, 300, form->shlIT->Width(), form->shlIT->Height());
+    form->SetBounds(300, 200, 180, 140);
+    form->pomCFind->Click();
+    EXPECT_EQ(form->shlTime->Left(), 16);
+    EXPECT_EQ(form->shlTime->Top(), 10);
+    EXPECT_EQ(form->shlIT->Left(), 16);
+    EXPECT_EQ(form->shlIT->Top(), 36);
+    form->pomWFind->Click();
+    const RECT rect = WindowRect(form->Handle());
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 180);
+    EXPECT_EQ(rect.bottom, 140);
+}
+
+TEST_F(ClockWindowTest, HelpAsksForTheContentsOfTheHelpFile)
+{
+    UINT command = 0;
+    ULONG_PTR data = 1;
+    int calls = 0;
+    Application->OnHelp = [&](UINT c, ULONG_PTR d, bool& callHelp) {
+        ++calls;
+        command = c;
+        data = d;
+        callHelp = false;
+        return true;
+    };
+    form->pomHelp->Click();
+    Application->OnHelp = nullptr;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(command, static_cast<UINT>(HELP_CONTENTS));
+    EXPECT_EQ(data, 0u);
+}
+
+TEST_F(ClockWindowTest, AnErrorInAnEventHandlerIsShownAndTheClockKeepsTicking)
+{
+    const std::string title = Application->Title();
+    Application->SetTitle("QIM");
+    MessageBoxWatcher boxes("QIM");
+    form->shlTime->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        throw Exception("test failure");
+    };
+    const POINT at = OnTimeLine();
+    PostMessageA(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageA(form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(boxes.LastText(), "test failure");
+
+    form->ShowTime(At(3, 0, 0));
+    EXPECT_TRUE(
+        PumpUntil([&] { return form->shlTime->Caption() != "3:00:00"; }, std::chrono::seconds(3)));
+    Application->SetTitle(title);
+}

@@ -1,0 +1,224 @@
+// The clock window's background picture: loading by extension, failed loads, the picture dialog
+// and the commands that size the window after the picture.
+#include "ClockFixture.h"
+#include "support/FileDialogDriver.h"
+#include "support/PictureFiles.h"
+#include "support/QimTest.h"
+#include "toolkit/Bitmap.h"
+#include "toolkit/Jpeg.h"
+#include "toolkit/SysUtils.h"
+#include "toolkit/logic/JpegSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <dlgs.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> Jpeg(int width, int height)
+{
+    return jpegsamples::Encode(width, height, jpegsamples::NoisePixel, {.quality = 60});
+}
+
+std::vector<unsigned char> Bmp(int width, int height)
+{
+    return BitmapFile(width, height, [](int x, int y) { return RGB(x, y, 99); });
+}
+
+class PictureTest : public ClockFixture {
+protected:
+    void SetUp() override
+    {
+        GetCurrentDirectoryA(sizeof directory_, directory_);
+        ClockFixture::SetUp();
+        Application->OnException = [this](TObject*, const std::string&) { ++errorsShown; };
+    }
+    void TearDown() override
+    {
+        Application->OnException = nullptr;
+        ClockFixture::TearDown();
+        SetCurrentDirectoryA(directory_);
+    }
+
+    // Loads a picture through ImageLoad, as the window does at start.
+    void Load(const std::string& path)
+    {
+        BackgroundFileName = path;
+        form->ImageLoad();
+    }
+    TGraphic* Shown() const { return form->Image1->Picture()->Graphic(); }
+
+    TempFolder folder;
+    int errorsShown = 0;
+
+private:
+    char directory_[MAX_PATH] = {};
+};
+
+} // namespace
+
+TEST_F(PictureTest, JpegAndBitmapLoadInEveryLetterCaseWithTheirNaturalSize)
+{
+    struct Case {
+        const char* name;
+        bool jpeg;
+    };
+    const Case cases[] = {
+        {"a.jpg", true},  {"b.JPG", true},  {"c.jpeg", true}, {"d.JPEG", true}, {"e.Jpg", true},
+        {"f.jPeG", true}, {"g.bmp", false}, {"h.BMP", false}, {"i.Bmp", false},
+    };
+    int size = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++size;
+        const std::string path =
+            folder.Write(c.name, c.jpeg ? Jpeg(size, size + 7) : Bmp(size, size + 7));
+        ASSERT_NO_THROW(Load(path));
+        EXPECT_EQ(size, ImageWidth);
+        EXPECT_EQ(size + 7, ImageHeight);
+        ASSERT_NE(nullptr, Shown());
+        EXPECT_EQ(size, Shown()->Width());
+        EXPECT_EQ(c.jpeg, dynamic_cast<TJPEGImage*>(Shown()) != nullptr);
+        EXPECT_EQ(!c.jpeg, dynamic_cast<TBitmap*>(Shown()) != nullptr);
+    }
+}
+
+TEST_F(PictureTest, NamesWithoutAPictureExtensionLoadNothing)
+{
+    Load(folder.Write("first.jpg", Jpeg(40, 30)));
+    TGraphic* first = Shown();
+    // Each file holds a good JPEG; only the name decides.
+    const char* const names[] = {"picture.txt", "my.pics\\photo", "noextension", "photo.jpg.txt",
+                                 "photo.jp"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(Load(folder.Write(name, Jpeg(60, 50))));
+        EXPECT_EQ(40, ImageWidth);
+        EXPECT_EQ(30, ImageHeight);
+        EXPECT_EQ(first, Shown());
+    }
+}
+
+TEST_F(PictureTest, AFailedLoadLeavesAnEmptyPictureOfSizeZeroAndPassesTheErrorOn)
+{
+    const std::string good = folder.Write("good.bmp", Bmp(40, 30));
+    const std::string broken = folder.Write("broken.jpg", {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43});
+    const std::string notBitmap = folder.Write("text.bmp", {'h', 'e', 'l', 'l', 'o'});
+    const std::string names[] = {folder.File("missing.jpg"), folder.File("missing.bmp"), broken,
+                                 notBitmap};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Load(good);
+        EXPECT_THROW(Load(name), EInvalidGraphic);
+        EXPECT_EQ(0, ImageWidth);
+        EXPECT_EQ(0, ImageHeight);
+        ASSERT_NE(nullptr, Shown());
+        EXPECT_TRUE(Shown()->Empty());
+    }
+    // An empty file is an empty picture, not an error.
+    for (const char* name : {"empty.jpg", "empty.BMP"}) {
+        SCOPED_TRACE(name);
+        Load(good);
+        EXPECT_NO_THROW(Load(folder.Write(name, {})));
+        EXPECT_EQ(0, ImageWidth);
+        EXPECT_EQ(0, ImageHeight);
+        EXPECT_TRUE(Shown()->Empty());
+    }
+}
+
+TEST_F(PictureTest, ChoosingAMissingJpegClearsThePictureAndFallsBackToTheDefaultName)
+{
+    Load(folder.Write("good.jpg", Jpeg(40, 30)));
+    std::string preset;
+    FileDialogDriver driver([&](HWND dialog) {
+        preset = FileDialogDriver::WaitForText(dialog, cmb13,
+                                               [](const std::string& t) { return !t.empty(); });
+        FileDialogDriver::TypeAndOpen(dialog, folder.File("gone.jpg"));
+    });
+    form->pomBGCClick(form->pomBGC);
+    ASSERT_TRUE(driver.Finished());
+    EXPECT_EQ("good.jpg", preset) << "the dialog starts at the background picture";
+    EXPECT_EQ("QIM.BMP", BackgroundFileName);
+    EXPECT_EQ(0, ImageWidth);
+    EXPECT_EQ(0, ImageHeight);
+    ASSERT_NE(nullptr, Shown());
+    EXPECT_TRUE(Shown()->Empty());
+    EXPECT_EQ(0, errorsShown) << "the failure is silent";
+}
+
+TEST_F(PictureTest, TheDialogLoadsAChosenPictureTakesAnyOtherNameAndCancelChangesNothing)
+{
+    const std::string chosen = folder.Write("chosen.bmp", Bmp(50, 20));
+    Load(folder.Write("start.jpg", Jpeg(40, 30)));
+
+    FileDialogDriver choose([&](HWND dialog) { FileDialogDriver::TypeAndOpen(dialog, chosen); });
+    form->pomBGCClick(form->pomBGC);
+    ASSERT_TRUE(choose.Finished());
+    EXPECT_EQ(chosen, BackgroundFileName);
+    EXPECT_EQ(50, ImageWidth);
+    EXPECT_EQ(20, ImageHeight);
+    TGraphic* shown = Shown();
+
+    const std::string notes = folder.File("notes.txt");
+    FileDialogDriver typeText([&](HWND dialog) { FileDialogDriver::TypeAndOpen(dialog, notes); });
+    form->pomBGCClick(form->pomBGC);
+    ASSERT_TRUE(typeText.Finished());
+    EXPECT_EQ(notes, BackgroundFileName);
+    EXPECT_EQ(50, ImageWidth);
+    EXPECT_EQ(20, ImageHeight);
+    EXPECT_EQ(shown, Shown());
+
+    FileDialogDriver cancel([](HWND dialog) { FileDialogDriver::Cancel(dialog); });
+    form->pomBGCClick(form->pomBGC);
+    ASSERT_TRUE(cancel.Finished());
+    EXPECT_EQ(notes, BackgroundFileName);
+    EXPECT_EQ(50, ImageWidth);
+    EXPECT_EQ(shown, Shown());
+    EXPECT_EQ(0, errorsShown);
+}
+
+TEST_F(PictureTest, SizingCommandsSetTheClientAreaFromTheNaturalSize)
+{
+    Load(folder.Write("wide.jpg", Jpeg(641, 481)));
+    const int left = form->Left(), top = form->Top();
+    struct Step {
+        void (TfrmMain::*command)(TObject*);
+        int width;
+        int height;
+    };
+    const Step steps[] = {{&TfrmMain::pomGSAClick, 641, 481},
+                          {&TfrmMain::pom75Click, 480, 360},
+                          {&TfrmMain::pomHalfClick, 320, 240}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.width);
+        (form->*step.command)(nullptr);
+        RECT client{};
+        GetClientRect(form->Handle(), &client);
+        EXPECT_EQ(step.width, client.right);
+        EXPECT_EQ(step.height, client.bottom);
+        EXPECT_EQ(left, form->Left());
+        EXPECT_EQ(top, form->Top());
+    }
+    // 75 % divides before it multiplies: 643 x 483 gives 480 x 360, not 482 x 362.
+    Load(folder.Write("odd.bmp", Bmp(643, 483)));
+    form->pom75Click(nullptr);
+    EXPECT_EQ(480, form->ClientWidth());
+    EXPECT_EQ(360, form->ClientHeight());
+}
+
+TEST_F(PictureTest, FittingAfterAFailedLoadShrinksTheWindowToItsMinimum)
+{
+    Load(folder.Write("wide.jpg", Jpeg(641, 481)));
+    form->pomGSAClick(nullptr);
+    EXPECT_THROW(Load(folder.File("gone.bmp")), EInvalidGraphic);
+    form->pomGSAClick(nullptr);
+    RECT window{};
+    GetWindowRect(form->Handle(), &window);
+    EXPECT_EQ(32, window.right - window.left);
+    EXPECT_EQ(32, window.bottom - window.top);
+    EXPECT_EQ(32, form->Width());
+    EXPECT_EQ(32, form->Height());
+}

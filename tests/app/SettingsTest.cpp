@@ -1,0 +1,197 @@
+// The settings file: read at creation, every key written back at closing.
+#include "app/Main.h"
+#include "support/QimTest.h"
+#include "toolkit/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Key {
+    const char* section;
+    const char* name;
+};
+
+// Every key, in the order in which closing writes them.
+const Key WrittenKeys[] = {
+    {"Window", "Top"},    {"Window", "Left"}, {"Window", "Height"}, {"Window", "Width"},
+    {"Window", "StayOn"}, {"Clock", "FN"},    {"Clock", "FS"},      {"Clock", "FC"},
+    {"Clock", "HC"},      {"Clock", "SC"},    {"Clock", "Top"},     {"Clock", "Left"},
+    {"IT", "FN"},         {"IT", "FS"},       {"IT", "FC"},         {"IT", "HC"},
+    {"IT", "SC"},         {"IT", "Top"},      {"IT", "Left"},       {"IT", "Visible"},
+    {"BG", "FN"},
+};
+
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        path = ChangeFileExt(ModuleFileName(), ".INI");
+        RemoveSettings();
+    }
+    void TearDown() override
+    {
+        delete form;
+        RemoveSettings();
+    }
+    void RemoveSettings()
+    {
+        DeleteFileA(path.c_str());
+        RemoveDirectoryA(path.c_str());
+    }
+    void Put(const char* section, const char* key, const std::string& value)
+    {
+        WritePrivateProfileStringA(section, key, value.c_str(), path.c_str());
+    }
+    std::string Get(const char* section, const char* key)
+    {
+        char value[256] = {};
+        GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value, path.c_str());
+        return value;
+    }
+    void Open()
+    {
+        form = new TfrmMain(Application);
+        form->Show();
+    }
+    void CloseAndDelete()
+    {
+        TCloseAction action = caHide;
+        form->FormClose(form, action);
+        delete form;
+        form = nullptr;
+    }
+    bool Topmost() { return GetWindowLongA(form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST; }
+
+    std::string path;
+    TfrmMain* form = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, FirstCloseWritesEveryKeyWithItsDefault)
+{
+    Open();
+    EXPECT_EQ(SettingsFileName, path);
+    CloseAndDelete();
+    const std::vector<std::string> expected = {
+        "0",        "0",        "122",     "162", "1",  "Verdana", "14",
+        "12632256", "16777215", "8421504", "10",  "16", "Verdana", "14",
+        "12632256", "16777215", "8421504", "36",  "16", "1",       "QIM.BMP"};
+    for (size_t i = 0; i < std::size(WrittenKeys); ++i)
+        EXPECT_EQ(Get(WrittenKeys[i].section, WrittenKeys[i].name), expected[i])
+            << WrittenKeys[i].section << "/" << WrittenKeys[i].name;
+}
+
+TEST_F(SettingsTest, SavedValuesAreAppliedAtCreation)
+{
+    Put("Window", "StayOn", "0");
+    Put("Window", "Top", "40");
+    Put("Window", "Left", "50");
+    Put("Window", "Height", "150");
+    Put("Window", "Width", "220");
+    Put("Clock", "FN", "Tahoma");
+    Put("Clock", "FS", "20");
+    Put("Clock", "HC", "255");
+    Put("Clock", "Top", "-5");
+    Put("IT", "Left", "99");
+    Put("IT", "Visible", "0");
+    Open();
+    EXPECT_FALSE(Topmost());
+    EXPECT_FALSE(form->pomStayOn->Checked());
+    RECT rect{};
+    GetWindowRect(form->Handle(), &rect);
+    EXPECT_EQ(rect.left, 50);
+    EXPECT_EQ(rect.top, 40);
+    EXPECT_EQ(rect.right - rect.left, 220);
+    EXPECT_EQ(rect.bottom - rect.top, 150);
+    EXPECT_EQ(form->shlTime->Font()->Name(), "Tahoma");
+    EXPECT_EQ(form->shlTime->Font()->Size(), 20);
+    EXPECT_EQ(form->shlTime->Highlight()->Color(), 255);
+    EXPECT_EQ(form->shlTime->Top(), -5);
+    EXPECT_EQ(form->shlIT->Left(), 99);
+    EXPECT_FALSE(form->shlIT->Visible());
+    EXPECT_EQ(form->shlIT->Font()->Name(), "Verdana") << "an empty face keeps the design face";
+    CloseAndDelete();
+    EXPECT_EQ(Get("IT", "Visible"), "0");
+    EXPECT_EQ(Get("Window", "StayOn"), "0");
+    EXPECT_EQ(Get("Window", "Left"), "50");
+}
+
+TEST_F(SettingsTest, ValuesAreDecodedAsTheFileFormatSays)
+{
+    struct Case {
+        const char* text;
+        int colour;
+    };
+    for (const Case c :
+         {Case{"0xFF", 255}, Case{"$FF", 255}, Case{"0x", clSilver}, Case{"red", clSilver},
+          Case{"", clSilver}, Case{"-2147483633", clBtnFace}}) {
+        Put("Clock", "FC", c.text);
+        Open();
+        EXPECT_EQ(form->shlTime->Font()->Color(), c.colour) << "FC=" << c.text;
+        delete form;
+        form = nullptr;
+    }
+}
+
+TEST_F(SettingsTest, ChangingTheStayOnStateAtCreationShowsNothingBeforeTheLoopRuns)
+{
+    // The style change makes the window again; it must not show at the design place before the
+    // saved bounds are applied.
+    Put("Window", "StayOn", "0");
+    form = new TfrmMain(Application);
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
+    form->Show();
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    RECT rect{};
+    GetWindowRect(form->Handle(), &rect);
+    EXPECT_EQ(rect.left, 0);
+}
+
+TEST_F(SettingsTest, AnyNonZeroStayOnMeansOnTopAndIsWrittenBackAsOne)
+{
+    Put("Window", "StayOn", "7");
+    Open();
+    EXPECT_TRUE(Topmost());
+    EXPECT_TRUE(form->pomStayOn->Checked());
+    CloseAndDelete();
+    EXPECT_EQ(Get("Window", "StayOn"), "1");
+}
+
+TEST_F(SettingsTest, AnEmptyBackgroundNameIsKeptWhileAMissingOneMeansTheDefault)
+{
+    Put("BG", "FN", "");
+    Open();
+    EXPECT_EQ(BackgroundFileName, "");
+    CloseAndDelete();
+    EXPECT_EQ(Get("BG", "FN"), "");
+}
+
+TEST_F(SettingsTest, ALongFaceNameIsWrittenBackCutTo31Characters)
+{
+    const std::string face(40, 'F');
+    Put("Clock", "FN", face);
+    Open();
+    CloseAndDelete();
+    EXPECT_EQ(Get("Clock", "FN"), std::string(31, 'F'));
+}
+
+TEST_F(SettingsTest, AFailedWriteIsReportedAndTheWindowStaysOpen)
+{
+    const std::string title = Application->Title();
+    Application->SetTitle("QIM");
+    Open();
+    // A folder where the file should be: the profile API cannot write it.
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    MessageBoxWatcher boxes("QIM");
+    PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(boxes.LastText(), path + Cp932(u8" に書き込めません"));
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    Application->SetTitle(title);
+}

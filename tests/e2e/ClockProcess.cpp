@@ -1,0 +1,163 @@
+#include "ClockProcess.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+std::string ModuleFolder()
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\'));
+}
+
+void RemoveTree(const std::string& folder)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            const std::string path = folder + "\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(folder.c_str());
+}
+
+struct WindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+} // namespace
+
+TempFolder::TempFolder()
+{
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    static int counter = 0;
+    for (;;) {
+        path_ = std::string(temp) + "qim-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++counter);
+        if (CreateDirectoryA(path_.c_str(), nullptr))
+            return;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("cannot create " + path_);
+    }
+}
+
+TempFolder::~TempFolder()
+{
+    RemoveTree(path_);
+}
+
+std::string TempFolder::CopyClock(const std::string& name) const
+{
+    const std::string target = File(name);
+    if (!CopyFileA((ModuleFolder() + "\\QIM.EXE").c_str(), target.c_str(), FALSE))
+        throw std::runtime_error("cannot copy QIM.EXE");
+    return target;
+}
+
+ClockProcess::ClockProcess(const std::string& exe)
+{
+    const std::string folder = exe.substr(0, exe.find_last_of('\\'));
+    std::string commandLine = "\"" + exe + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &info_))
+        throw std::runtime_error("cannot start " + exe);
+}
+
+ClockProcess::~ClockProcess()
+{
+    if (Running()) {
+        Close();
+        if (!WaitForExit(std::chrono::seconds(10)))
+            Kill();
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+HWND ClockProcess::ClockWindow() const
+{
+    WindowSearch search{info_.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<WindowSearch*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char className[32] = {};
+            GetClassNameA(window, className, sizeof className);
+            if (owner == s->process && std::string(className) == "TfrmMain") {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND ClockProcess::WaitForClockWindow(std::chrono::milliseconds timeout) const
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (HWND window = ClockWindow(); window && IsWindowVisible(window))
+            return window;
+        if (!Running() || std::chrono::steady_clock::now() >= end)
+            return nullptr;
+        Sleep(20);
+    }
+}
+
+bool ClockProcess::WaitForExit(std::chrono::milliseconds timeout, DWORD* exitCode) const
+{
+    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+        return false;
+    if (exitCode)
+        GetExitCodeProcess(info_.hProcess, exitCode);
+    return true;
+}
+
+bool ClockProcess::Running() const
+{
+    return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void ClockProcess::Close() const
+{
+    if (HWND window = ClockWindow())
+        PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void ClockProcess::Kill()
+{
+    TerminateProcess(info_.hProcess, 9);
+    WaitForSingleObject(info_.hProcess, 10000);
+}
+
+void ClearAtom(const std::string& name)
+{
+    while (ATOM atom = GlobalFindAtomA(name.c_str()))
+        GlobalDeleteAtom(atom);
+}
+
+bool AtomExists(const std::string& name)
+{
+    return GlobalFindAtomA(name.c_str()) != 0;
+}

@@ -29,4 +29,6 @@ fi
 echo "test: windows (Wine session on WINEPREFIX=$WINEPREFIX)"
 qim_session_start --keeper
 echo "test: display $DISPLAY"
-timeout --kill-after=30s 60m ctest --preset windows "${ctest_args[@]}"
+# A test process that Wine fails to start at all (seen once: no output, 0.04 s) gets one more
+# try; ctest's output still shows the failed attempt.
+timeout --kill-after=30s 60m ctest --preset windows --repeat until-pass:2 "${ctest_args[@]}"

@@ -49,9 +49,6 @@ HWND CallbackHandle(TComponent* Owner)
     // The first owner form may be gone with its callback window while other icons live on.
     if (!CallbackWindow)
         CreateCallbackWindow(Owner);
-    // Making the parent's window makes this child's too; asking the child first would make two.
-    if (TWinControl* parent = CallbackWindow->Parent())
-        parent->HandleNeeded();
     return CallbackWindow->Handle();
 }
 

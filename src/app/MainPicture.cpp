@@ -2,36 +2,14 @@
 
 #include "app/Main.h"
 
-#include "toolkit/Bitmap.h"
-#include "toolkit/Jpeg.h"
-#include "toolkit/SysUtils.h"
+#include "toolkit/GraphicFiles.h"
 
 #include <exception>
 #include <memory>
 
-namespace {
-
-// An empty picture object of the kind that the file's extension names: JPEG for ".jpg" and
-// ".jpeg", bitmap for ".bmp", in any letter case; null for any other extension.
-std::unique_ptr<TGraphic> NewPictureFor(const std::string& fileName)
-{
-    std::string extension = ExtractFileExt(fileName);
-    // Only ASCII letters are folded: a double-byte character never matches these extensions.
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    if (extension == ".jpg" || extension == ".jpeg")
-        return std::make_unique<TJPEGImage>();
-    if (extension == ".bmp")
-        return std::make_unique<TBitmap>();
-    return nullptr;
-}
-
-} // namespace
-
 void TfrmMain::ImageLoad()
 {
-    std::unique_ptr<TGraphic> picture = NewPictureFor(BackgroundFileName);
+    std::unique_ptr<TGraphic> picture = NewGraphicForFile(BackgroundFileName);
     if (!picture)
         return;
     std::exception_ptr error;

@@ -1,10 +1,9 @@
 #include "toolkit/Dialogs.h"
 
-#include "toolkit/Bitmap.h"
 #include "toolkit/Forms.h"
+#include "toolkit/GraphicFiles.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Handles.h"
-#include "toolkit/Jpeg.h"
 #include "toolkit/SysUtils.h"
 
 #include <windows.h>
@@ -64,24 +63,11 @@ private:
     std::vector<WORD> words_;
 };
 
-bool HasExtension(const std::string& fileName, std::initializer_list<std::string_view> extensions)
-{
-    std::string extension = ExtractFileExt(fileName);
-    // Only ASCII letters change: a double-byte character never matches a Latin extension anyway.
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
-}
-
 // The picture of a file for the preview; null when it is none or cannot be read.
 std::unique_ptr<TGraphic> LoadPreview(const std::string& fileName)
 {
-    std::unique_ptr<TGraphic> picture;
-    if (HasExtension(fileName, {".jpg", ".jpeg"}))
-        picture = std::make_unique<TJPEGImage>();
-    else if (HasExtension(fileName, {".bmp"}))
-        picture = std::make_unique<TBitmap>();
-    else
+    std::unique_ptr<TGraphic> picture = NewGraphicForFile(fileName);
+    if (!picture)
         return nullptr;
     try {
         picture->LoadFromFile(fileName);

@@ -13,29 +13,6 @@ std::string ModuleFolder()
     return folder.substr(0, folder.find_last_of('\\'));
 }
 
-void RemoveTree(const std::string& folder)
-{
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = entry.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            const std::string path = folder + "\\" + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-    }
-    SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(folder.c_str());
-}
-
 struct WindowSearch {
     DWORD process;
     HWND found;
@@ -43,29 +20,9 @@ struct WindowSearch {
 
 } // namespace
 
-TempFolder::TempFolder()
+std::string CopyClock(const TempFolder& folder, const std::string& name)
 {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    static int counter = 0;
-    for (;;) {
-        path_ = std::string(temp) + "qim-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(++counter);
-        if (CreateDirectoryA(path_.c_str(), nullptr))
-            return;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            throw std::runtime_error("cannot create " + path_);
-    }
-}
-
-TempFolder::~TempFolder()
-{
-    RemoveTree(path_);
-}
-
-std::string TempFolder::CopyClock(const std::string& name) const
-{
-    const std::string target = File(name);
+    const std::string target = folder.File(name);
     if (!CopyFileA((ModuleFolder() + "\\QIM.EXE").c_str(), target.c_str(), FALSE))
         throw std::runtime_error("cannot copy QIM.EXE");
     return target;

@@ -1,27 +1,15 @@
 #pragma once
 // Starting the real QIM.EXE in a folder of its own and watching it from outside.
 
+#include "support/TempFolder.h"
+
 #include <windows.h>
 
 #include <chrono>
 #include <string>
 
-// A temporary folder, removed with everything in it at the end of the test.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "\\" + name; }
-    // Copies the QIM.EXE that was built beside the test program into this folder.
-    std::string CopyClock(const std::string& name = "QIM.EXE") const;
-
-private:
-    std::string path_;
-};
+// Copies the QIM.EXE that was built beside the test program into the folder.
+std::string CopyClock(const TempFolder& folder, const std::string& name = "QIM.EXE");
 
 // One run of the clock program.
 class ClockProcess {

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         ClearAtom("QIM.EXE");
-        exe = folder.CopyClock();
+        exe = CopyClock(folder);
         ini = folder.File("QIM.INI");
     }
     void TearDown() override { ClearAtom("QIM.EXE"); }

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(SingleInstance, FirstStartHoldsTheMarkerUntilTheClockCloses)
 {
-    ClockProcess clock(folder.CopyClock());
+    ClockProcess clock(CopyClock(folder));
     ASSERT_NE(clock.WaitForClockWindow(20s), nullptr);
     EXPECT_TRUE(AtomExists("QIM.EXE"));
     EXPECT_TRUE(AtomExists("qim.exe")) << "atom names ignore letter case";
@@ -39,13 +39,13 @@ TEST_F(SingleInstance, FirstStartHoldsTheMarkerUntilTheClockCloses)
 
 TEST_F(SingleInstance, SecondStartEndsAtOnceWithoutAWindow)
 {
-    ClockProcess first(folder.CopyClock());
+    ClockProcess first(CopyClock(folder));
     HWND window = first.WaitForClockWindow(20s);
     ASSERT_NE(window, nullptr);
 
     // The same file name in another folder counts as the same program.
     TempFolder other;
-    ClockProcess second(other.CopyClock());
+    ClockProcess second(CopyClock(other));
     DWORD exitCode = 1;
     ASSERT_TRUE(second.WaitForExit(10s, &exitCode));
     EXPECT_EQ(exitCode, 0u);
@@ -58,7 +58,7 @@ TEST_F(SingleInstance, SecondStartEndsAtOnceWithoutAWindow)
 TEST_F(SingleInstance, StartAfterAKilledCopyRunsAndRemovesTheLeftoverMarker)
 {
     {
-        ClockProcess killed(folder.CopyClock());
+        ClockProcess killed(CopyClock(folder));
         ASSERT_NE(killed.WaitForClockWindow(20s), nullptr);
         killed.Kill();
     }
@@ -77,9 +77,9 @@ TEST_F(SingleInstance, StartAfterAKilledCopyRunsAndRemovesTheLeftoverMarker)
 
 TEST_F(SingleInstance, TheProgramUnderAnotherFileNameRunsBesideTheFirst)
 {
-    ClockProcess first(folder.CopyClock());
+    ClockProcess first(CopyClock(folder));
     ASSERT_NE(first.WaitForClockWindow(20s), nullptr);
-    ClockProcess renamed(folder.CopyClock("QIM2.EXE"));
+    ClockProcess renamed(CopyClock(folder, "QIM2.EXE"));
     EXPECT_NE(renamed.WaitForClockWindow(20s), nullptr);
     EXPECT_TRUE(first.Running());
     EXPECT_TRUE(AtomExists("QIM2.EXE"));

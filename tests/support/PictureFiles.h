@@ -1,30 +1,13 @@
 #pragma once
 // Picture files for tests, made on the fly in a private temporary folder: no binary fixtures.
 
+#include "support/TempFolder.h"
+
 #include <windows.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-// A new empty folder under the system's temporary folder, removed with everything in it at the end
-// of the scope. Path() ends without a backslash.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    // The full path of a name inside the folder; folders on the way are created.
-    std::string File(const std::string& name) const;
-    // Writes the bytes to a name inside the folder and returns its full path.
-    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const;
-
-private:
-    std::string path_;
-};
 
 // The bytes of a 24-bit Windows bitmap file whose pixel colours come from `pixel`.
 std::vector<unsigned char> BitmapFile(int width, int height,

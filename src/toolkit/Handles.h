@@ -57,37 +57,18 @@ private:
     H handle_ = nullptr;
 };
 
-inline BOOL WINAPI DeleteGdiObject(HGDIOBJ object)
+// GDI objects of every kind go back through DeleteObject.
+template <class H>
+BOOL WINAPI DeleteGdiObject(H object)
 {
     return DeleteObject(object);
 }
-inline BOOL WINAPI DeleteFont(HFONT font)
-{
-    return DeleteObject(font);
-}
-inline BOOL WINAPI DeleteBrush(HBRUSH brush)
-{
-    return DeleteObject(brush);
-}
-inline BOOL WINAPI DeletePen(HPEN pen)
-{
-    return DeleteObject(pen);
-}
-inline BOOL WINAPI DeleteBitmap(HBITMAP bitmap)
-{
-    return DeleteObject(bitmap);
-}
-inline BOOL WINAPI DeleteRegion(HRGN region)
-{
-    return DeleteObject(region);
-}
 } // namespace detail
 
-using FontHandle = detail::OwnedHandle<HFONT, detail::DeleteFont>;
-using BrushHandle = detail::OwnedHandle<HBRUSH, detail::DeleteBrush>;
-using PenHandle = detail::OwnedHandle<HPEN, detail::DeletePen>;
-using BitmapHandle = detail::OwnedHandle<HBITMAP, detail::DeleteBitmap>;
-using RegionHandle = detail::OwnedHandle<HRGN, detail::DeleteRegion>;
+using FontHandle = detail::OwnedHandle<HFONT, detail::DeleteGdiObject<HFONT>>;
+using BrushHandle = detail::OwnedHandle<HBRUSH, detail::DeleteGdiObject<HBRUSH>>;
+using BitmapHandle = detail::OwnedHandle<HBITMAP, detail::DeleteGdiObject<HBITMAP>>;
+using RegionHandle = detail::OwnedHandle<HRGN, detail::DeleteGdiObject<HRGN>>;
 using MemoryDCHandle = detail::OwnedHandle<HDC, DeleteDC>;
 using IconHandle = detail::OwnedHandle<HICON, DestroyIcon>;
 using MenuHandle = detail::OwnedHandle<HMENU, DestroyMenu>;

@@ -105,7 +105,7 @@ private:
     int level_;
 };
 
-// A memory DC compatible with the screen with a bitmap selected into it, for off-screen drawing.
+// A memory DC with a 32-bit bitmap selected into it, for off-screen drawing.
 class OffscreenBuffer {
 public:
     OffscreenBuffer(HDC reference, int width, int height);

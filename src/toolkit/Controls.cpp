@@ -665,9 +665,13 @@ void TWinControl::PaintTo(HDC DC)
 
 void TWinControl::PaintWindow(HDC DC, const RECT& Update)
 {
+    // The DC's own brush: painting makes no brush of its own.
     {
-        BrushHandle background(CreateSolidBrush(ColorToRGB(Color())));
-        FillRect(DC, &Update, background.Get());
+        SavedDC state(DC);
+        SelectObject(DC, GetStockObject(DC_BRUSH));
+        SetDCBrushColor(DC, ColorToRGB(Color()));
+        PatBlt(DC, Update.left, Update.top, Update.right - Update.left,
+               Update.bottom - Update.top, PATCOPY);
     }
     for (TControl* control : controls_) {
         auto* graphic = dynamic_cast<TGraphicControl*>(control);
@@ -681,10 +685,9 @@ void TWinControl::PaintWindow(HDC DC, const RECT& Update)
         POINT origin{};
         GetViewportOrgEx(DC, &origin);
         SetViewportOrgEx(DC, origin.x + bounds.left, origin.y + bounds.top, nullptr);
-        // Clip regions are in device units: the child's bounds moved by the current origin.
-        RegionHandle clip(CreateRectRgn(origin.x + visible.left, origin.y + visible.top,
-                                        origin.x + visible.right, origin.y + visible.bottom));
-        ExtSelectClipRgn(DC, clip.Get(), RGN_AND);
+        // In the child's own coordinates now: clip to what of it is to be painted.
+        IntersectClipRect(DC, visible.left - bounds.left, visible.top - bounds.top,
+                          visible.right - bounds.left, visible.bottom - bounds.top);
         graphic->PaintTo(DC);
     }
 }

@@ -6,6 +6,7 @@
 //
 //   picture_bench <folder for the picture> [runs]
 #include "app/Main.h"
+#include "toolkit/Bitmap.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Jpeg.h"
 #include "toolkit/logic/JpegDecode.h"
@@ -119,44 +120,18 @@ void WritePicture(const std::string& path, int width, int height)
     std::fclose(file);
 }
 
-// A 24-bit DIB section selected into a memory DC, as the clock's off-screen buffer would be.
-struct Target {
-    Target(int width, int height) : width(width), height(height)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Target()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    int width, height;
-    HBITMAP bitmap;
-    HDC dc;
-    HGDIOBJ old;
-};
-
-void Stretch(TJPEGImage& picture, Target& target, int mode)
+// Draws the picture stretched onto a 24-bit bitmap in the given stretch mode.
+void Stretch(TJPEGImage& picture, TBitmap& target, int mode)
 {
-    HDC source = CreateCompatibleDC(target.dc);
-    HGDIOBJ old = SelectObject(source, picture.Handle());
-    SetStretchBltMode(target.dc, mode);
-    SetBrushOrgEx(target.dc, 0, 0, nullptr);
-    StretchBlt(target.dc, 0, 0, target.width, target.height, source, 0, 0, picture.Width(),
+    HDC dc = target.Canvas()->Handle();
+    SetStretchBltMode(dc, mode);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    const MemoryDCHandle source(CreateCompatibleDC(dc));
+    const SavedDC selection(source.Get());
+    SelectObject(source.Get(), picture.Handle());
+    StretchBlt(dc, 0, 0, target.Width(), target.Height(), source.Get(), 0, 0, picture.Width(),
                picture.Height(), SRCCOPY);
     GdiFlush();
-    SelectObject(source, old);
-    DeleteDC(source);
 }
 
 void Pump()
@@ -207,8 +182,8 @@ int main(int argc, char** argv)
     TJPEGImage picture;
     Report("decode (TJPEGImage::LoadFromFile)", runs, [&] { picture.LoadFromFile(path); });
     {
-        Target full(1920, 1080);
-        Target quarter(480, 270);
+        TBitmap full(1920, 1080, pf24bit);
+        TBitmap quarter(480, 270, pf24bit);
         Report("draw 1:1, HALFTONE", runs, [&] { Stretch(picture, full, HALFTONE); });
         Report("draw 1:1, COLORONCOLOR", runs, [&] { Stretch(picture, full, COLORONCOLOR); });
         Report("draw to 480 x 270, HALFTONE", runs, [&] { Stretch(picture, quarter, HALFTONE); });

@@ -12,3 +12,7 @@
 // The bytes of a 24-bit Windows bitmap file whose pixel colours come from `pixel`.
 std::vector<unsigned char> BitmapFile(int width, int height,
                                       const std::function<COLORREF(int x, int y)>& pixel);
+// The bytes of an 8-bit palette bitmap file whose pixels take the palette entries `index` gives.
+std::vector<unsigned char>
+PaletteBitmapFile(int width, int height, const std::vector<COLORREF>& palette,
+                  const std::function<unsigned char(int x, int y)>& index);

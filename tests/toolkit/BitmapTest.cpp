@@ -62,38 +62,6 @@ std::unique_ptr<Dib24> DrawOn(TGraphic& graphic, int width, int height)
     return dib;
 }
 
-// An 8-bit palette bitmap file: pixel (x, y) uses palette entry (x + y) % 4.
-std::vector<unsigned char> PaletteBitmapFile(int width, int height, const COLORREF (&palette)[4])
-{
-    const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
-    const size_t headers =
-        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * sizeof(RGBQUAD);
-    std::vector<unsigned char> bytes(headers + stride * static_cast<size_t>(height));
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfSize = static_cast<DWORD>(bytes.size());
-    file.bfOffBits = static_cast<DWORD>(headers);
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 8;
-    info.biCompression = BI_RGB;
-    info.biClrUsed = 4;
-    unsigned char* out = bytes.data();
-    std::memcpy(out, &file, sizeof file);
-    std::memcpy(out + sizeof file, &info, sizeof info);
-    auto* colors = reinterpret_cast<RGBQUAD*>(out + sizeof file + sizeof info);
-    for (int i = 0; i < 4; ++i)
-        colors[i] = RGBQUAD{GetBValue(palette[i]), GetGValue(palette[i]), GetRValue(palette[i]), 0};
-    for (int y = 0; y < height; ++y) // bottom-up rows
-        for (int x = 0; x < width; ++x)
-            out[headers + stride * static_cast<size_t>(height - 1 - y) + static_cast<size_t>(x)] =
-                static_cast<unsigned char>((x + y) % 4);
-    return bytes;
-}
-
 class BitmapTest : public testing::Test {
 protected:
     void SetUp() override { EnsureApplication(); }
@@ -225,7 +193,9 @@ TEST_F(BitmapTest, LoadsBitmapFiles)
             EXPECT_EQ(Get(bitmap, x, y), Pattern(x, y)) << x << ',' << y;
 
     const COLORREF palette[4] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(1, 2, 3), RGB(250, 240, 0)};
-    bitmap.LoadFromFile(folder.Write("palette.bmp", PaletteBitmapFile(3, 2, palette)));
+    bitmap.LoadFromFile(folder.Write(
+        "palette.bmp", PaletteBitmapFile(3, 2, {std::begin(palette), std::end(palette)},
+                                         [](int x, int y) { return (x + y) % 4; })));
     ASSERT_EQ(bitmap.Width(), 3);
     ASSERT_EQ(bitmap.Height(), 2);
     for (int y = 0; y < 2; ++y)

@@ -7,6 +7,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
 # shellcheck source=scripts/wine-session.sh
 source "$QIM_ROOT/scripts/wine-session.sh"
+# shellcheck source=scripts/cups-session.sh
+source "$QIM_ROOT/scripts/cups-session.sh"
 cd "$QIM_ROOT"
 
 "$QIM_ROOT/scripts/setup.sh"
@@ -16,10 +18,17 @@ env -u LOCPATH LANG=C.UTF-8 cmake -S . -B "$bench_dir" -G Ninja \
     -DQIM_BENCH=ON >"$bench_dir.log" 2>&1 || { cat "$bench_dir.log" >&2; exit 1; }
 env -u LOCPATH LANG=C.UTF-8 cmake --build "$bench_dir" -j2
 
+# The font benchmark's printer pass needs the printer before Wine starts.
+qim_cups_start
+trap qim_cups_stop EXIT
 qim_session_start --keeper
+trap 'qim_session_stop; qim_cups_stop' EXIT
 cd "$bench_dir/bin"
 echo "== start-up and idle cost"
 timeout 600 "$QIM_WINE" startup_bench.exe "${1:-10}" "${2:-60}"
 
 echo "== clock tick repaint cost"
 timeout 600 "$QIM_WINE" paint_bench.exe
+
+echo "== font catalogue and font name combo box refill"
+timeout 600 "$QIM_WINE" font_bench.exe

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Turns a text icon description (see src/resources/QIM.icon.txt) into a Windows .ico file.
+"""Turns a text icon description (see src/resources/QIM.icon.txt) into a Windows .ico file, or
+with --bitmap each image of one (see src/resources/FontIcons.txt) into a .bmp file.
 
-Every image is stored as a 4-bit DIB with a 16-colour palette and a 1-bit AND mask; transparent
-pixels are black in the colour bits and set in the mask, which is what Windows expects.
+Every image is stored as a 4-bit DIB with a 16-colour palette; an icon adds a 1-bit AND mask, and
+its transparent pixels are black in the colour bits and set in the mask, which is what Windows
+expects. A bitmap has no mask: '.' is palette entry 0, which must be black.
 """
 import os
 import struct
@@ -64,14 +66,24 @@ def padded(row_bytes):
     return row_bytes + b"\0" * (-len(row_bytes) % 4)
 
 
-def dib(size, rows, palette):
-    colours = b"".join(bytes((b, g, r, 0)) for _, (r, g, b) in sorted(palette.values()))
-    xor = b""
-    mask = b""
+def colour_table(palette):
+    return b"".join(bytes((b, g, r, 0)) for _, (r, g, b) in sorted(palette.values()))
+
+
+def colour_bits(rows, palette):
+    out = b""
     for row in reversed(rows):  # DIBs are stored bottom-up
         indices = [0 if ch == TRANSPARENT else palette[ch][0] for ch in row]
         indices += [0] * (len(indices) % 2)
-        xor += padded(bytes(hi << 4 | lo for hi, lo in zip(indices[::2], indices[1::2])))
+        out += padded(bytes(hi << 4 | lo for hi, lo in zip(indices[::2], indices[1::2])))
+    return out
+
+
+def dib(size, rows, palette):
+    colours = colour_table(palette)
+    xor = colour_bits(rows, palette)
+    mask = b""
+    for row in reversed(rows):
         bits = "".join("1" if ch == TRANSPARENT else "0" for ch in row)
         bits += "0" * (-len(bits) % 8)
         mask += padded(bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8)))
@@ -91,19 +103,45 @@ def icon(palette, images):
     return out + b"".join(blob for _, blob in blobs)
 
 
+def bitmap(size, rows, palette):
+    if sorted(palette.values())[0][1] != (0, 0, 0):
+        raise IconError("a bitmap's first colour must be black: '.' stands for it")
+    colours = colour_table(palette)
+    pixels = colour_bits(rows, palette)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 4, 0, len(pixels), 0, 0, 16, 0)
+    offset = 14 + len(header) + len(colours)
+    return struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset) + header + colours \
+        + pixels
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "wb") as target:
+        target.write(data)
+
+
 def main(argv):
-    if len(argv) != 3:
-        print("usage: make_icon.py ICON.txt OUT.ico", file=sys.stderr)
+    bitmaps = len(argv) > 1 and argv[1] == "--bitmap"
+    if bitmaps:
+        argv = argv[1:]
+    if len(argv) < 3 or (not bitmaps and len(argv) != 3):
+        print("usage: make_icon.py ICON.txt OUT.ico\n"
+              "       make_icon.py --bitmap IMAGES.txt OUT.bmp...", file=sys.stderr)
         return 2
     try:
         with open(argv[1], encoding="ascii") as source:
             palette, images = parse(source.read())
+        if bitmaps:
+            if len(images) != len(argv) - 2:
+                raise IconError(f"{len(images)} images for {len(argv) - 2} bitmap files")
+            outputs = [bitmap(size, rows, palette) for size, rows in images]
+        else:
+            outputs = [icon(palette, images)]
     except (IconError, UnicodeDecodeError) as error:
         print(f"{argv[1]}: {error}", file=sys.stderr)
         return 1
-    os.makedirs(os.path.dirname(os.path.abspath(argv[2])), exist_ok=True)
-    with open(argv[2], "wb") as target:
-        target.write(icon(palette, images))
+    for path, data in zip(argv[2:], outputs):
+        write(path, data)
     return 0
 
 

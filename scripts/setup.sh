@@ -11,6 +11,7 @@ PACKAGES=(
     g++-mingw-w64-x86-64-posix wine64 xvfb x11-utils xdotool nasm imagemagick dpkg-dev
     fonts-wine fonts-vlgothic fonts-dejavu-core
     cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libjpeg-dev
+    cups-daemon cups-client
 )
 STAMPS=$QIM_CACHE/stamps
 TOOLCHAIN=$QIM_ROOT/cmake/mingw-w64.cmake

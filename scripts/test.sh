@@ -7,6 +7,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 # shellcheck source=scripts/wine-session.sh
 source "$QIM_ROOT/scripts/wine-session.sh"
+# shellcheck source=scripts/cups-session.sh
+source "$QIM_ROOT/scripts/cups-session.sh"
 cd "$QIM_ROOT"
 
 "$QIM_ROOT/scripts/setup.sh"
@@ -27,7 +29,12 @@ else
 fi
 
 echo "test: windows (Wine session on WINEPREFIX=$WINEPREFIX)"
+# The printer first: Wine processes see only the queues that exist when they start.
+qim_cups_start
+trap qim_cups_stop EXIT
 qim_session_start --keeper
+# The session's trap replaced ours; the Wine processes go before the printer daemon.
+trap 'qim_session_stop; qim_cups_stop' EXIT
 echo "test: display $DISPLAY"
 # A test process that Wine fails to start at all (seen once: no output, 0.04 s) gets one more
 # try; ctest's output still shows the failed attempt.

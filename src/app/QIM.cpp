@@ -4,6 +4,7 @@
 #include "app/Help.h"
 #include "app/Main.h"
 #include "app/Option.h"
+#include "controls/FontNameComboBox.h"
 #include "toolkit/SysUtils.h"
 
 #include <windows.h>
@@ -35,6 +36,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     std::unique_ptr<TApplication> application;
     try {
         application = std::make_unique<TApplication>();
+        // Process-wide state of the control units, before any form.
+        BuildFontNameList();
         Application->SetTitle("QIM");
         Application->SetHelpFile("QIM.HLP");
         Application->OnHelp = ShowHelpDocument;
@@ -48,5 +51,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 
     GlobalDeleteAtom(marker);
     application.reset();
+    FreeFontNameList();
     return 0;
 }

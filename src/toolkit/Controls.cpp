@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 TShiftState ShiftStateFromKeys(WPARAM keys)
 {
@@ -273,6 +274,8 @@ void TGraphicControl::PaintTo(HDC DC)
 
 // ---- TWinControl
 
+TWinControl* TWinControl::creating_ = nullptr;
+
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl()
@@ -412,6 +415,21 @@ void TWinControl::RegisterWindowClass(const TCreateParams& Params)
         RaiseLastOSError("RegisterClassExA");
 }
 
+namespace {
+
+// A child window gets an id that no sibling has: a measure request names its control by id alone.
+HMENU UnusedChildId(const TCreateParams& params)
+{
+    if (!(params.Style & WS_CHILD) || !params.WndParent)
+        return nullptr;
+    for (int id = 1; id < 0xFFFF; ++id)
+        if (!GetDlgItem(params.WndParent, id))
+            return reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id));
+    return nullptr;
+}
+
+} // namespace
+
 void TWinControl::CreateHandle()
 {
     TCreateParams params;
@@ -420,10 +438,12 @@ void TWinControl::CreateHandle()
     if (handle_)
         return;
     RegisterWindowClass(params);
+    TWinControl* const outer = std::exchange(creating_, this);
     HWND window =
         CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
                         params.Style, params.X, params.Y, params.Width, params.Height,
-                        params.WndParent, nullptr, GetModuleHandleA(nullptr), this);
+                        params.WndParent, UnusedChildId(params), GetModuleHandleA(nullptr), this);
+    creating_ = outer;
     if (!window)
         RaiseLastOSError("CreateWindowExA");
     for (TControl* control : controls_)
@@ -474,12 +494,15 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WPar
     if (!control)
         return DefWindowProcA(Window, Msg, WParam, LParam);
     if (Msg == WM_NCDESTROY) {
+        // A system class under a toolkit class frees its own data here.
+        const LRESULT result =
+            Guarded(LRESULT{0}, [&] { return control->DefaultHandler(Msg, WParam, LParam); });
         SetWindowLongPtrA(Window, GWLP_USERDATA, 0);
         control->handle_ = nullptr;
         control->mouseCapture_ = nullptr;
         control->mouseOver_ = nullptr;
         control->trackingLeave_ = false;
-        return DefWindowProcA(Window, Msg, WParam, LParam);
+        return result;
     }
     return Guarded(LRESULT{0}, [&] { return control->WndProc(Msg, WParam, LParam); });
 }
@@ -528,6 +551,12 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         trackingLeave_ = false;
         TrackMouseOver(nullptr);
         return 0;
+    case WM_COMMAND:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        if (LRESULT result = 0; ReflectToChild(Msg, WParam, LParam, result))
+            return result;
+        break;
     default:
         if (Msg >= WM_MOUSEFIRST && Msg <= WM_MBUTTONDBLCLK) {
             RouteMouse(Msg, WParam, LParam);
@@ -538,6 +567,42 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         break;
     }
     return DefaultHandler(Msg, WParam, LParam);
+}
+
+TWinControl* TWinControl::WindowedChild(HWND Window) const
+{
+    if (!Window)
+        return nullptr;
+    for (TControl* control : controls_)
+        if (auto* windowed = dynamic_cast<TWinControl*>(control);
+            windowed && windowed->handle_ == Window)
+            return windowed;
+    return nullptr;
+}
+
+bool TWinControl::ReflectToChild(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result)
+{
+    TWinControl* child = nullptr;
+    switch (Msg) {
+    case WM_COMMAND:
+        // Menus and accelerators send no window.
+        child = WindowedChild(reinterpret_cast<HWND>(LParam));
+        break;
+    case WM_DRAWITEM:
+        child = WindowedChild(reinterpret_cast<const DRAWITEMSTRUCT*>(LParam)->hwndItem);
+        break;
+    case WM_MEASUREITEM:
+        // No window in the request: it is the child being made, or the one with that id.
+        if (creating_ && creating_->Parent() == this)
+            child = creating_;
+        else if (const UINT id = reinterpret_cast<const MEASUREITEMSTRUCT*>(LParam)->CtlID; id)
+            child = WindowedChild(GetDlgItem(handle_, static_cast<int>(id)));
+        break;
+    }
+    if (!child)
+        return false;
+    Result = child->Perform(CN_BASE + Msg, WParam, LParam);
+    return true;
 }
 
 void TWinControl::RouteMouse(UINT Msg, WPARAM WParam, LPARAM LParam)

@@ -24,6 +24,13 @@ TShiftState ShiftStateFromKeys(WPARAM keys);
 class TPopupMenu;
 class TWinControl;
 
+// Notifications that Win32 sends to a parent window come back to the child control's own
+// handling under these numbers (the original number plus CN_BASE), with the original parameters.
+constexpr UINT CN_BASE = 0xBC00;
+constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
+constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
+constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
+
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* AOwner);
@@ -211,7 +218,11 @@ protected:
     virtual LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam);
     // Shows a window that was made again as it showed before.
     virtual void ShowAgain();
-    LRESULT DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // What a message not handled comes to; a control over a system window class passes it on to
+    // that class's procedure.
+    virtual LRESULT DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // The procedure of the toolkit's window classes, for a class made over a system class.
+    static WNDPROC ToolkitWindowProcedure() { return &TWinControl::WindowProcedure; }
     // Paints the background and the windowless children that meet the update rectangle.
     virtual void PaintWindow(HDC DC, const RECT& Update);
     void BoundsChanged(const RECT& OldBounds) override;
@@ -225,6 +236,14 @@ private:
     void RouteMouse(UINT Msg, WPARAM WParam, LPARAM LParam);
     void TrackMouseOver(TControl* Target);
     void ContextMenu(LPARAM LParam);
+    // Hands a notification from a child window to that child's object; false if no child of
+    // this control sent it.
+    bool ReflectToChild(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result);
+    TWinControl* WindowedChild(HWND Window) const;
+
+    // The control whose window is being made: a measure-item request arrives from inside
+    // CreateWindowExA, before the parent can tell the new window's handle.
+    static TWinControl* creating_;
 
     HWND handle_ = nullptr;
     std::vector<TControl*> controls_;

@@ -1,0 +1,301 @@
+#include "toolkit/ComboBox.h"
+
+#include "toolkit/SysUtils.h"
+
+namespace {
+
+constexpr char ClassName[] = "TQimComboBox";
+
+// The system combo box's procedure, found once when the toolkit class over it is registered.
+WNDPROC comboProcedure = nullptr;
+
+void RegisterComboClass(WNDPROC toolkitProcedure)
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (comboProcedure && GetClassInfoExA(instance, ClassName, &existing))
+        return;
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    if (!GetClassInfoExA(nullptr, "COMBOBOX", &windowClass))
+        RaiseLastOSError("GetClassInfoExA");
+    comboProcedure = windowClass.lpfnWndProc;
+    // The system class's extra bytes and styles stay; only procedure, module and name change.
+    windowClass.lpfnWndProc = toolkitProcedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = ClassName;
+    windowClass.style &= ~UINT{CS_GLOBALCLASS};
+    if (!RegisterClassExA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        RaiseLastOSError("RegisterClassExA");
+}
+
+} // namespace
+
+// The control's own list, mirrored into the window while there is one.
+class TCustomComboBox::TComboBoxStrings : public TStringList {
+public:
+    explicit TComboBoxStrings(TCustomComboBox& Combo) : combo_(Combo) {}
+
+    void InsertObject(int Index, std::string_view S, TObject* AObject) override
+    {
+        CheckIndex(Index, Count() + 1);
+        if (combo_.HandleAllocated()) {
+            const std::string text(S);
+            const LRESULT at = SendMessageA(combo_.Handle(), CB_INSERTSTRING, WPARAM(Index),
+                                            reinterpret_cast<LPARAM>(text.c_str()));
+            if (at == CB_ERR || at == CB_ERRSPACE)
+                throw Exception("Cannot add an item to the combo box");
+        }
+        TStringList::InsertObject(Index, S, AObject);
+    }
+    void Delete(int Index) override
+    {
+        CheckIndex(Index, Count());
+        if (combo_.HandleAllocated())
+            SendMessageA(combo_.Handle(), CB_DELETESTRING, WPARAM(Index), 0);
+        TStringList::Delete(Index);
+    }
+    void Clear() override
+    {
+        if (combo_.HandleAllocated())
+            SendMessageA(combo_.Handle(), CB_RESETCONTENT, 0, 0);
+        combo_.itemIndex_ = -1;
+        TStringList::Clear();
+    }
+
+protected:
+    void SetUpdateState(bool Updating) override
+    {
+        if (!combo_.HandleAllocated())
+            return;
+        SendMessageA(combo_.Handle(), WM_SETREDRAW, Updating ? FALSE : TRUE, 0);
+        if (!Updating)
+            InvalidateRect(combo_.Handle(), nullptr, TRUE);
+    }
+
+private:
+    TCustomComboBox& combo_;
+};
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner)
+    : TWinControl(AOwner), items_(std::make_unique<TComboBoxStrings>(*this))
+{
+    SetBounds(0, 0, 145, 22);
+    SetColor(clWindow);
+}
+
+TCustomComboBox::~TCustomComboBox()
+{
+    BeforeDestruction();
+    // The window goes while the items it mirrors still exist.
+    SetParent(nullptr);
+    DestroyHandle();
+}
+
+TStrings* TCustomComboBox::Items() const
+{
+    return items_.get();
+}
+
+int TCustomComboBox::ItemIndex()
+{
+    if (HandleAllocated())
+        return static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));
+    return itemIndex_;
+}
+
+void TCustomComboBox::SetItemIndex(int Value)
+{
+    if (Value < -1 || Value >= items_->Count())
+        Value = -1;
+    itemIndex_ = Value;
+    if (HandleAllocated())
+        SendMessageA(Handle(), CB_SETCURSEL, WPARAM(Value), 0);
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle Value)
+{
+    if (Value == style_)
+        return;
+    style_ = Value;
+    RecreateWnd();
+}
+
+void TCustomComboBox::SetItemHeight(int Value)
+{
+    if (Value <= 0)
+        return;
+    itemHeight_ = Value;
+    RecreateWnd();
+}
+
+void TCustomComboBox::SetDropDownCount(int Value)
+{
+    if (Value == dropDownCount_ || Value < 1)
+        return;
+    dropDownCount_ = Value;
+    BoundsChanged(BoundsRect());
+}
+
+bool TCustomComboBox::DroppedDown()
+{
+    return HandleAllocated() && SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
+void TCustomComboBox::SetDroppedDown(bool Value)
+{
+    if (HandleAllocated())
+        SendMessageA(Handle(), CB_SHOWDROPDOWN, Value ? TRUE : FALSE, 0);
+}
+
+int TCustomComboBox::WindowHeight() const
+{
+    // The window's height includes the dropped-down list; the system shows the field alone.
+    return Height() + dropDownCount_ * itemHeight_ + 2;
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& Params)
+{
+    TWinControl::CreateParams(Params);
+    RegisterComboClass(ToolkitWindowProcedure());
+    Params.WinClassName = ClassName;
+    Params.Style |= WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_HASSTRINGS;
+    if (style_ == csOwnerDrawFixed)
+        Params.Style |= CBS_OWNERDRAWFIXED;
+    Params.Height = WindowHeight();
+}
+
+void TCustomComboBox::BoundsChanged(const RECT&)
+{
+    if (HandleAllocated())
+        SetWindowPos(Handle(), nullptr, Left(), Top(), Width(), WindowHeight(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TCustomComboBox::FontChanged()
+{
+    SendFont();
+    TWinControl::FontChanged();
+}
+
+void TCustomComboBox::SendFont()
+{
+    if (HandleAllocated())
+        SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), FALSE);
+}
+
+void TCustomComboBox::FillWindow()
+{
+    HWND window = Handle();
+    for (int i = 0; i < items_->Count(); ++i)
+        if (SendMessageA(window, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(items_->Strings(i).c_str())) < 0)
+            throw Exception("Cannot add an item to the combo box");
+    SendMessageA(window, CB_SETCURSEL, WPARAM(itemIndex_), 0);
+}
+
+LRESULT TCustomComboBox::DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (!HandleAllocated())
+        return 0;
+    return CallWindowProcA(comboProcedure, Handle(), Msg, WParam, LParam);
+}
+
+LRESULT TCustomComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    switch (Msg) {
+    case WM_CREATE: {
+        const LRESULT result = DefaultHandler(Msg, WParam, LParam);
+        if (result != -1) {
+            SendFont();
+            // The selection field keeps the measured height; some combo implementations size
+            // it from the font instead.
+            if (style_ == csOwnerDrawFixed)
+                SendMessageA(Handle(), CB_SETITEMHEIGHT, WPARAM(-1), itemHeight_);
+            FillWindow();
+            CreateWnd();
+        }
+        return result;
+    }
+    case WM_DESTROY:
+        // Kept for the next window.
+        itemIndex_ = static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));
+        break;
+    case CN_COMMAND:
+        switch (HIWORD(WParam)) {
+        case CBN_SELCHANGE:
+            Click();
+            Change();
+            break;
+        case CBN_DROPDOWN:
+            if (OnDropDown)
+                OnDropDown(this);
+            break;
+        }
+        return 0;
+    case CN_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->itemHeight = UINT(itemHeight_);
+        return TRUE;
+    case CN_DRAWITEM:
+        DrawItemMessage(*reinterpret_cast<const DRAWITEMSTRUCT*>(LParam));
+        return TRUE;
+    case WM_WINDOWPOSCHANGED:
+    case WM_CONTEXTMENU:
+        return TWinControl::WndProc(Msg, WParam, LParam);
+    }
+    return DefaultHandler(Msg, WParam, LParam);
+}
+
+void TCustomComboBox::DrawItemMessage(const DRAWITEMSTRUCT& Item)
+{
+    TOwnerDrawState state;
+    if (Item.itemState & ODS_SELECTED)
+        state.Include(odSelected);
+    if (Item.itemState & ODS_DISABLED)
+        state.Include(odDisabled);
+    if (Item.itemState & ODS_FOCUS)
+        state.Include(odFocused);
+    if (Item.itemState & ODS_COMBOBOXEDIT)
+        state.Include(odComboBoxEdit);
+
+    struct Borrow {
+        TCanvas& canvas;
+        Borrow(TCanvas& c, HDC dc) : canvas(c) { canvas.SetHandle(dc); }
+        ~Borrow() { canvas.SetHandle(nullptr); }
+    } borrow(canvas_, Item.hDC);
+    canvas_.Font()->Assign(Font());
+    canvas_.Brush()->SetStyle(bsSolid);
+    if (state.Contains(odSelected)) {
+        canvas_.Brush()->SetColor(clHighlight);
+        canvas_.Font()->SetColor(clHighlightText);
+    } else {
+        canvas_.Brush()->SetColor(Color());
+    }
+    const int index = Item.itemID == UINT(-1) ? -1 : static_cast<int>(Item.itemID);
+    DrawItem(index < items_->Count() ? index : -1, Item.rcItem, state);
+    if (state.Contains(odFocused)) {
+        HDC dc = canvas_.Handle();
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(255, 255, 255));
+        DrawFocusRect(dc, &Item.rcItem);
+    }
+}
+
+void TCustomComboBox::DrawItem(int Index, RECT Rect, TOwnerDrawState)
+{
+    canvas_.FillRect(Rect);
+    if (Index >= 0)
+        canvas_.TextOut(Rect.left + 2, Rect.top, items_->Strings(Index));
+}
+
+void TCustomComboBox::Click()
+{
+    TWinControl::Click();
+}
+
+void TCustomComboBox::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The drop-down list combo box (no edit field), drawn by its owner when asked: the system's
+// COMBOBOX window under a toolkit class, its items kept by the control so that a new window
+// (another item height, another style) shows the same items and selection.
+
+#include "toolkit/Controls.h"
+#include "toolkit/Strings.h"
+
+#include <memory>
+
+enum TComboBoxStyle { csDropDownList, csOwnerDrawFixed };
+
+enum TOwnerDrawStateFlag { odSelected, odDisabled, odFocused, odComboBoxEdit };
+using TOwnerDrawState = TSet<TOwnerDrawStateFlag>;
+
+class TCustomComboBox : public TWinControl {
+public:
+    explicit TCustomComboBox(TComponent* AOwner);
+    ~TCustomComboBox() override;
+
+    // The items; with a window, every change reaches it at once.
+    TStrings* Items() const;
+    // The selected index, -1 for none.
+    int ItemIndex();
+    void SetItemIndex(int Value);
+
+    TComboBoxStyle Style() const { return style_; }
+    // A new style makes the window again.
+    void SetStyle(TComboBoxStyle Value);
+    int ItemHeight() const { return itemHeight_; }
+    // A height above 0 is stored and the window made again; others are ignored.
+    virtual void SetItemHeight(int Value);
+    int DropDownCount() const { return dropDownCount_; }
+    void SetDropDownCount(int Value);
+
+    TCanvas* Canvas() { return &canvas_; }
+    bool DroppedDown();
+    void SetDroppedDown(bool Value);
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnDropDown;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    LRESULT DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void BoundsChanged(const RECT& OldBounds) override;
+    void FontChanged() override;
+
+    // The window exists with its items and selection; subclasses add to it.
+    virtual void CreateWnd() {}
+    // Draws one item (-1: the empty selection field) on Canvas(), whose brush and font are set
+    // for the item's state. The base fills the rectangle and writes the text.
+    virtual void DrawItem(int Index, RECT Rect, TOwnerDrawState State);
+    // The user picked an item: Click (OnClick), then Change (OnChange).
+    virtual void Change();
+    void Click() override;
+
+private:
+    class TComboBoxStrings;
+
+    void FillWindow();
+    void SendFont();
+    void DrawItemMessage(const DRAWITEMSTRUCT& Item);
+    int WindowHeight() const;
+
+    std::unique_ptr<TComboBoxStrings> items_;
+    TCanvas canvas_;
+    TComboBoxStyle style_ = csDropDownList;
+    int itemHeight_ = 16;
+    int dropDownCount_ = 8;
+    int itemIndex_ = -1;
+};

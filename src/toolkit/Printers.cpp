@@ -1,0 +1,79 @@
+#include "toolkit/Printers.h"
+
+#include <winspool.h>
+
+#include <memory>
+
+const std::vector<std::string>& TPrinter::Printers()
+{
+    if (printersRead_)
+        return printers_;
+    constexpr DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    DWORD needed = 0;
+    DWORD count = 0;
+    EnumPrintersA(flags, nullptr, 4, nullptr, 0, &needed, &count);
+    std::vector<std::string> names;
+    if (needed > 0) {
+        std::vector<BYTE> buffer(needed);
+        if (EnumPrintersA(flags, nullptr, 4, buffer.data(), needed, &needed, &count)) {
+            const auto* info = reinterpret_cast<const PRINTER_INFO_4A*>(buffer.data());
+            for (DWORD i = 0; i < count; ++i)
+                if (info[i].pPrinterName)
+                    names.emplace_back(info[i].pPrinterName);
+        }
+    }
+    printers_ = std::move(names);
+    printersRead_ = true;
+    return printers_;
+}
+
+void TPrinter::SetPrinterIndex(int Value)
+{
+    if (Value < -1 || Value >= static_cast<int>(Printers().size()))
+        throw EPrinter("Printer index out of range");
+    printerIndex_ = Value;
+    device_.clear();
+    ic_.Reset();
+}
+
+void TPrinter::SetPrinter(std::string_view Device)
+{
+    printerIndex_ = -1;
+    device_ = Device;
+    ic_.Reset();
+}
+
+std::string TPrinter::CurrentDevice()
+{
+    if (!device_.empty())
+        return device_;
+    if (printerIndex_ >= 0)
+        return Printers().at(static_cast<size_t>(printerIndex_));
+    DWORD size = 0;
+    GetDefaultPrinterA(nullptr, &size);
+    if (size == 0)
+        throw EPrinter("There is no default printer");
+    std::string name(size, '\0');
+    if (!GetDefaultPrinterA(name.data(), &size))
+        throw EPrinter("There is no default printer");
+    name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
+    return name;
+}
+
+HDC TPrinter::Handle()
+{
+    if (!ic_) {
+        const std::string device = CurrentDevice();
+        MemoryDCHandle ic(CreateICA(nullptr, device.c_str(), nullptr, nullptr));
+        if (!ic)
+            throw EPrinter("Printer \"" + device + "\" cannot be opened");
+        ic_ = std::move(ic);
+    }
+    return ic_.Get();
+}
+
+TPrinter* Printer()
+{
+    static TPrinter printer;
+    return &printer;
+}

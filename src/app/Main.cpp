@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/About.h"
 #include "app/logic/Beat.h"
 #include "toolkit/IniFiles.h"
 #include "toolkit/SysUtils.h"
@@ -69,7 +70,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     N3 = NewMenuItem(root, u8"-");
     pomHelp2 = NewMenuItem(root, u8"ヘルプ！(&H)");
     pomHelp = NewMenuItem(pomHelp2, u8"ヘルプ(&H)", &TfrmMain::pomHelpClick);
-    pomAbout = NewMenuItem(pomHelp2, u8"バージョン情報(&A)");
+    pomAbout = NewMenuItem(pomHelp2, u8"バージョン情報(&A)", &TfrmMain::pomAboutClick);
     N1 = NewMenuItem(pomHelp2, u8"-");
     pomCFind = NewMenuItem(pomHelp2, u8"時計位置リセット(&F)", &TfrmMain::pomCFindClick);
     pomWFind = NewMenuItem(pomHelp2, u8"ウィンドウ位置リセット(&W)", &TfrmMain::pomWFindClick);
@@ -334,6 +335,12 @@ void TfrmMain::pomWFindClick(TObject*)
 void TfrmMain::pomHelpClick(TObject*)
 {
     Application->HelpCommand(HELP_CONTENTS, 0);
+}
+
+void TfrmMain::pomAboutClick(TObject*)
+{
+    if (frmAbout)
+        RunModal([] { frmAbout->ShowModal(); });
 }
 
 void TfrmMain::pomExitClick(TObject*)

@@ -299,6 +299,7 @@ void TWinControl::InsertControl(TControl* AControl)
     controls_.push_back(AControl);
     AControl->parent_ = this;
     if (auto* windowed = dynamic_cast<TWinControl*>(AControl)) {
+        tabList_.push_back(windowed);
         if (handle_ && !windowed->IsLoading())
             windowed->HandleNeeded();
     } else {
@@ -320,6 +321,7 @@ void TWinControl::RemoveControl(TControl* AControl)
     if (mouseOver_ == AControl)
         mouseOver_ = nullptr;
     std::erase(controls_, AControl);
+    std::erase(tabList_, AControl);
     AControl->parent_ = nullptr;
     if (auto* windowed = dynamic_cast<TWinControl*>(AControl); windowed && windowed->handle_)
         windowed->DestroyHandle();
@@ -388,6 +390,8 @@ void TWinControl::CreateParams(TCreateParams& Params)
         Params.Style |= WS_VISIBLE;
     if (!Enabled())
         Params.Style |= WS_DISABLED;
+    if (tabStop_)
+        Params.Style |= WS_TABSTOP;
     Params.X = Left();
     Params.Y = Top();
     Params.Width = Width();
@@ -449,7 +453,53 @@ void TWinControl::CreateHandle()
     for (TControl* control : controls_)
         if (auto* windowed = dynamic_cast<TWinControl*>(control))
             windowed->HandleNeeded();
+    UpdateTabOrder();
     Realign();
+}
+
+void TWinControl::SetTabStop(bool Value)
+{
+    if (Value == tabStop_)
+        return;
+    tabStop_ = Value;
+    if (handle_) {
+        const LONG style = GetWindowLongA(handle_, GWL_STYLE);
+        SetWindowLongA(handle_, GWL_STYLE, Value ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    }
+}
+
+int TWinControl::TabOrder() const
+{
+    if (!Parent())
+        return -1;
+    const auto& list = Parent()->tabList_;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TWinControl::SetTabOrder(int Value)
+{
+    TWinControl* parent = Parent();
+    if (!parent)
+        return;
+    auto& list = parent->tabList_;
+    const int count = static_cast<int>(list.size());
+    const int index = std::clamp(Value, 0, count - 1);
+    std::erase(list, this);
+    list.insert(list.begin() + index, this);
+    parent->UpdateTabOrder();
+}
+
+void TWinControl::UpdateTabOrder()
+{
+    // The dialog manager walks child windows in z-order: the first in tab order goes on top.
+    HWND after = HWND_TOP;
+    for (TWinControl* child : tabList_) {
+        if (!child->handle_)
+            continue;
+        SetWindowPos(child->handle_, after, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        after = child->handle_;
+    }
 }
 
 void TWinControl::DestroyHandle()
@@ -546,6 +596,11 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(LParam) != handle_)
             mouseCapture_ = nullptr;
+        break;
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(WParam) == handle_ && LOWORD(LParam) == HTCLIENT &&
+            SetCursorOver())
+            return TRUE;
         break;
     case WM_MOUSELEAVE:
         trackingLeave_ = false;
@@ -681,6 +736,20 @@ void TWinControl::TrackMouseOver(TControl* Target)
         Target->DeliverMouseEnter();
 }
 
+bool TWinControl::SetCursorOver()
+{
+    POINT point{};
+    GetCursorPos(&point);
+    ::ScreenToClient(handle_, &point);
+    TControl* control = mouseCapture_ ? mouseCapture_ : ControlAtPos(point);
+    if (!control)
+        control = this;
+    if (control->Cursor() == crDefault)
+        return false;
+    ::SetCursor(LoadCursor(nullptr, control->Cursor() == crHandPoint ? IDC_HAND : IDC_ARROW));
+    return true;
+}
+
 void TWinControl::ContextMenu(LPARAM LParam)
 {
     POINT screen{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
@@ -735,8 +804,8 @@ void TWinControl::PaintWindow(HDC DC, const RECT& Update)
         SavedDC state(DC);
         SelectObject(DC, GetStockObject(DC_BRUSH));
         SetDCBrushColor(DC, ColorToRGB(Color()));
-        PatBlt(DC, Update.left, Update.top, Update.right - Update.left,
-               Update.bottom - Update.top, PATCOPY);
+        PatBlt(DC, Update.left, Update.top, Update.right - Update.left, Update.bottom - Update.top,
+               PATCOPY);
     }
     for (TControl* control : controls_) {
         auto* graphic = dynamic_cast<TGraphicControl*>(control);

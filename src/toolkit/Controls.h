@@ -14,6 +14,9 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateFlag>;
 
+// The pointer shape over a control: crDefault leaves the window class's own.
+enum TCursor { crDefault, crArrow, crHandPoint };
+
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
@@ -76,6 +79,8 @@ public:
 
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* Value);
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor Value) { cursor_ = Value; }
 
     // Asks for the control's area to be painted again at the next paint.
     virtual void Invalidate();
@@ -143,6 +148,7 @@ private:
     TFont font_;
     TColor color_ = clBtnFace;
     TPopupMenu* popupMenu_ = nullptr;
+    TCursor cursor_ = crDefault;
 
     friend class TWinControl;
 };
@@ -209,6 +215,13 @@ public:
     // Lays out the aligned children over the client area.
     void Realign();
 
+    // Keyboard navigation of a dialog: Tab moves through the windowed children that are tab
+    // stops, in their tab order (0 first), which is also their order on the screen.
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool Value);
+    int TabOrder() const;
+    void SetTabOrder(int Value);
+
     void Loaded() override;
 
 protected:
@@ -244,9 +257,15 @@ private:
     // The control whose window is being made: a measure-item request arrives from inside
     // CreateWindowExA, before the parent can tell the new window's handle.
     static TWinControl* creating_;
+    bool SetCursorOver();
+    // Stacks the children's windows in tab order.
+    void UpdateTabOrder();
 
     HWND handle_ = nullptr;
     std::vector<TControl*> controls_;
+    // The windowed children in tab order.
+    std::vector<TWinControl*> tabList_;
+    bool tabStop_ = false;
     TControl* mouseCapture_ = nullptr;
     TControl* mouseOver_ = nullptr;
     bool trackingLeave_ = false;

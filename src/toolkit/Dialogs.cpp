@@ -195,6 +195,17 @@ std::string FilterList(const std::string& filter)
     return list;
 }
 
+HWND ActiveFormWindow()
+{
+    HWND active = GetActiveWindow();
+    if (active)
+        return active;
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    return main && main->HandleAllocated() ? main->Handle() : nullptr;
+}
+
+TColorDialog::TChooseColor chooseColor = nullptr;
+
 HWND DialogOwner()
 {
     TForm* main = Application ? Application->MainForm() : nullptr;
@@ -252,5 +263,34 @@ bool TOpenPictureDialog::Execute()
     }
     fileName_ = file.data();
     filterIndex_ = static_cast<int>(dialog.nFilterIndex);
+    return true;
+}
+
+// ---- TColorDialog
+
+TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner)
+{
+    customColors_.fill(RGB(255, 255, 255));
+}
+
+void TColorDialog::SetChooseColor(TChooseColor Call)
+{
+    chooseColor = Call;
+}
+
+bool TColorDialog::Execute()
+{
+    CHOOSECOLORA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = ActiveFormWindow();
+    dialog.rgbResult = ColorToRGB(color_);
+    dialog.lpCustColors = customColors_.data();
+    dialog.Flags = CC_RGBINIT;
+    if (!(chooseColor ? chooseColor : ChooseColorA)(&dialog)) {
+        if (const DWORD error = CommDlgExtendedError())
+            throw EOSError("The colour dialog failed (error " + std::to_string(error) + ")", error);
+        return false;
+    }
+    color_ = static_cast<TColor>(dialog.rgbResult);
     return true;
 }

@@ -1,8 +1,14 @@
 #pragma once
-// Common dialogs: the open-picture dialog.
+// Common dialogs: the open-picture dialog and the colour dialog.
 
 #include "toolkit/Classes.h"
+#include "toolkit/Graphics.h"
 
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -50,4 +56,31 @@ private:
     int filterIndex_ = 1;
     // A typed name of a file that does not exist is accepted.
     TOpenOptions options_{ofHideReadOnly, ofEnableSizing};
+};
+
+// The platform's colour chooser. Its 16 custom colours stay in the component from one run to the
+// next.
+class TColorDialog : public TComponent {
+public:
+    using TChooseColor = BOOL(WINAPI*)(LPCHOOSECOLORA);
+    using TCustomColors = std::array<COLORREF, 16>;
+
+    explicit TColorDialog(TComponent* AOwner);
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor Value) { color_ = Value; }
+    const TCustomColors& CustomColors() const { return customColors_; }
+    void SetCustomColors(const TCustomColors& Value) { customColors_ = Value; }
+
+    // Runs the dialog modally, owned by the active form and opened with Color selected; true when
+    // the user confirmed, and Color is then the chosen colour. A cancel leaves Color as it was.
+    // Raises an error when the platform cannot show the dialog.
+    bool Execute();
+
+    // Replaces the call that shows the dialog (null: ChooseColorA); for tests.
+    static void SetChooseColor(TChooseColor Call);
+
+private:
+    TColor color_ = clBlack;
+    TCustomColors customColors_;
 };

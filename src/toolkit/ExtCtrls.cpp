@@ -61,6 +61,119 @@ void TImage::Paint()
            shrunk_->Canvas()->Handle(), part.left, part.top, SRCCOPY);
 }
 
+// ---- Bevels
+
+namespace {
+
+// A one-pixel line of a colour through the DC's own brush.
+void Line(HDC dc, int x, int y, int width, int height, TColor color)
+{
+    SetDCBrushColor(dc, ColorToRGB(color));
+    PatBlt(dc, x, y, width, height, PATCOPY);
+}
+
+// The edge of a rectangle: top and left in one colour, bottom and right in the other.
+void BevelRect(HDC dc, const RECT& r, TColor topLeft, TColor bottomRight)
+{
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0)
+        return;
+    Line(dc, r.left, r.top, width, 1, topLeft);
+    Line(dc, r.left, r.top, 1, height, topLeft);
+    Line(dc, r.left, r.bottom - 1, width, 1, bottomRight);
+    Line(dc, r.right - 1, r.top, 1, height, bottomRight);
+}
+
+} // namespace
+
+TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner)
+{
+    SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::SetShape(TBevelShape Value)
+{
+    if (Value == shape_)
+        return;
+    shape_ = Value;
+    Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle Value)
+{
+    if (Value == style_)
+        return;
+    style_ = Value;
+    Invalidate();
+}
+
+void TBevel::Paint()
+{
+    HDC dc = Canvas()->Handle();
+    SavedDC state(dc);
+    SelectObject(dc, GetStockObject(DC_BRUSH));
+    // A lowered bevel is dark where the light comes from (top left); a raised one the reverse.
+    const TColor dark = style_ == bsLowered ? clBtnShadow : clBtnHighlight;
+    const TColor light = style_ == bsLowered ? clBtnHighlight : clBtnShadow;
+    const int w = Width(), h = Height();
+    switch (shape_) {
+    case bsBox:
+        BevelRect(dc, RECT{0, 0, w, h}, dark, light);
+        break;
+    case bsFrame:
+        // Two offset rectangles: an etched groove (lowered) or ridge (raised).
+        BevelRect(dc, RECT{1, 1, w, h}, light, light);
+        BevelRect(dc, RECT{0, 0, w - 1, h - 1}, dark, dark);
+        break;
+    case bsTopLine:
+        Line(dc, 0, 0, w, 1, dark);
+        Line(dc, 0, 1, w, 1, light);
+        break;
+    case bsBottomLine:
+        Line(dc, 0, h - 2, w, 1, dark);
+        Line(dc, 0, h - 1, w, 1, light);
+        break;
+    case bsLeftLine:
+        Line(dc, 0, 0, 1, h, dark);
+        Line(dc, 1, 0, 1, h, light);
+        break;
+    case bsRightLine:
+        Line(dc, w - 2, 0, 1, h, dark);
+        Line(dc, w - 1, 0, 1, h, light);
+        break;
+    case bsSpacer:
+        break;
+    }
+}
+
+// ---- TPanel
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner)
+{
+    SetBounds(0, 0, 185, 41);
+}
+
+void TPanel::SetBevelOuter(TPanelBevel Value)
+{
+    if (Value == bevelOuter_)
+        return;
+    bevelOuter_ = Value;
+    Invalidate();
+}
+
+void TPanel::PaintWindow(HDC DC, const RECT& Update)
+{
+    TWinControl::PaintWindow(DC, Update);
+    if (bevelOuter_ == bvNone)
+        return;
+    // Drawn over the children, so that a child larger than the panel ends inside the bevel.
+    SavedDC state(DC);
+    SelectObject(DC, GetStockObject(DC_BRUSH));
+    const bool lowered = bevelOuter_ == bvLowered;
+    BevelRect(DC, ClientRect(), lowered ? clBtnShadow : clBtnHighlight,
+              lowered ? clBtnHighlight : clBtnShadow);
+}
+
 // ---- TTimer
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Extra controls: the picture control and the timer.
+// Extra controls: the picture control, the bevel, the panel and the timer.
 
 #include "toolkit/Controls.h"
 
@@ -26,6 +26,45 @@ private:
     bool stretch_ = false;
     // The picture shrunk to the control's size, made at the first paint after a change.
     std::unique_ptr<TBitmap> shrunk_;
+};
+
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle { bsLowered, bsRaised };
+
+// A windowless frame or line in the 3-D colours of the system.
+class TBevel : public TGraphicControl {
+public:
+    explicit TBevel(TComponent* AOwner);
+
+    TBevelShape Shape() const { return shape_; }
+    void SetShape(TBevelShape Value);
+    TBevelStyle Style() const { return style_; }
+    void SetStyle(TBevelStyle Value);
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape shape_ = bsBox;
+    TBevelStyle style_ = bsLowered;
+};
+
+enum TPanelBevel { bvNone, bvLowered, bvRaised };
+
+// A windowed container with an optional one-pixel bevel around its edge. It paints its windowless
+// children itself and clips them to the inside of its bevel; it shows no caption.
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TComponent* AOwner);
+
+    TPanelBevel BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TPanelBevel Value);
+
+protected:
+    void PaintWindow(HDC DC, const RECT& Update) override;
+
+private:
+    TPanelBevel bevelOuter_ = bvRaised;
 };
 
 // Calls OnTimer every Interval milliseconds while enabled, on the GUI thread.

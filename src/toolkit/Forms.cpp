@@ -2,6 +2,7 @@
 
 #include "toolkit/SysUtils.h"
 
+#include <algorithm>
 #include <vector>
 
 TApplication* Application = nullptr;
@@ -143,13 +144,19 @@ void TForm::Show()
 void TForm::ShowWindowNow()
 {
     HWND window = Handle();
-    if (position_ != poDesigned) {
+    if (position_ == poMainFormCenter || (position_ == poScreenCenter && !centred_)) {
         RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         TForm* main = Application ? Application->MainForm() : nullptr;
         if (position_ == poMainFormCenter && main && main != this && main->HandleAllocated())
             GetWindowRect(main->Handle(), &area);
-        SetBounds(area.left + (area.right - area.left - Width()) / 2,
-                  area.top + (area.bottom - area.top - Height()) / 2, Width(), Height());
+        int left = area.left + (area.right - area.left - Width()) / 2;
+        int top = area.top + (area.bottom - area.top - Height()) / 2;
+        if (position_ == poScreenCenter) {
+            left = std::max(left, 0);
+            top = std::max(top, 0);
+            centred_ = true;
+        }
+        SetBounds(left, top, Width(), Height());
     }
     ShowWindow(window, ShowCommand(windowState_));
 }
@@ -255,10 +262,41 @@ TModalResult TForm::ShowModal()
     modal_ = true;
     modalResult_ = mrNone;
     Show();
+    if (HWND first = GetNextDlgTabItem(own, nullptr, FALSE); first && IsChild(own, first))
+        SetFocus(first);
+    const auto filter = [this](MSG& message) { return PreTranslateMessage(message); };
     while (modalResult_ == mrNone)
-        if (!Application || !Application->HandleMessage())
+        if (!Application || !Application->HandleMessage(filter))
             break;
     return modalResult_;
+}
+
+bool TForm::PreTranslateMessage(MSG& Message)
+{
+    HWND own = Handle();
+    if (Message.hwnd != own && !IsChild(own, Message.hwnd))
+        return false;
+    if (Message.message == WM_KEYDOWN || Message.message == WM_SYSKEYDOWN) {
+        WORD key = static_cast<WORD>(Message.wParam);
+        TShiftState shift;
+        if (GetKeyState(VK_SHIFT) < 0)
+            shift.Include(ssShift);
+        if (GetKeyState(VK_CONTROL) < 0)
+            shift.Include(ssCtrl);
+        if (GetKeyState(VK_MENU) < 0)
+            shift.Include(ssAlt);
+        KeyDown(key, shift);
+        if (key == 0)
+            return true;
+        Message.wParam = key;
+    }
+    return IsDialogMessageA(own, &Message) != FALSE;
+}
+
+void TForm::KeyDown(WORD& Key, TShiftState Shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(this, Key, Shift);
 }
 
 LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -364,12 +402,14 @@ void TApplication::Terminate()
     PostQuitMessage(0);
 }
 
-bool TApplication::Dispatch(MSG& Message)
+bool TApplication::Dispatch(MSG& Message, const std::function<bool(MSG&)>& Filter)
 {
     if (Message.message == WM_QUIT) {
         terminated_ = true;
         return false;
     }
+    if (Filter && Filter(Message))
+        return true;
     TranslateMessage(&Message);
     DispatchMessageA(&Message);
     return true;
@@ -382,7 +422,7 @@ void TApplication::ProcessMessages()
         Dispatch(message);
 }
 
-bool TApplication::HandleMessage()
+bool TApplication::HandleMessage(const std::function<bool(MSG&)>& Filter)
 {
     if (terminated_)
         return false;
@@ -390,7 +430,7 @@ bool TApplication::HandleMessage()
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got == -1)
         RaiseLastOSError("GetMessageA");
-    return Dispatch(message);
+    return Dispatch(message, Filter);
 }
 
 bool TApplication::HelpCommand(UINT Command, ULONG_PTR Data)

@@ -19,6 +19,7 @@ constexpr TModalResult mrOk = IDOK;
 constexpr TModalResult mrCancel = IDCANCEL;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 
 class TForm : public TWinControl {
 public:
@@ -52,6 +53,9 @@ public:
     TNotifyEvent OnCreate;
     TCloseEvent OnClose;
     TNotifyEvent OnShow;
+    // A key pressed in a modal form or in one of its controls, before the dialog navigation
+    // (Tab, arrows, Enter, Escape) sees it; a handler that sets Key to 0 consumes it.
+    TKeyEvent OnKeyDown;
 
 protected:
     // A form builds its components between these two calls in its constructor: the components
@@ -67,9 +71,12 @@ protected:
     virtual void DoCreate();
     virtual void DoClose(TCloseAction& Action);
     virtual void DoShow();
+    virtual void KeyDown(WORD& Key, TShiftState Shift);
 
 private:
     void ShowWindowNow();
+    // The modal loop's step for one message: the form's keys, then the dialog navigation.
+    bool PreTranslateMessage(MSG& Message);
     void LoadedTree(TComponent* Component);
 
     TFormBorderStyle borderStyle_ = bsSizeable;
@@ -79,6 +86,8 @@ private:
     TIcon icon_;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
+    // A form centred on the screen keeps its place once it has been shown there.
+    bool centred_ = false;
 };
 
 using THelpEvent = std::function<bool(UINT Command, ULONG_PTR Data, bool& CallHelp)>;
@@ -112,8 +121,9 @@ public:
     bool Terminated() const { return terminated_; }
     // Dispatches every message that is waiting, then returns.
     void ProcessMessages();
-    // Waits for one message and dispatches it; false once the program is to end.
-    bool HandleMessage();
+    // Waits for one message and dispatches it; false once the program is to end. A message that
+    // the filter takes is not dispatched.
+    bool HandleMessage(const std::function<bool(MSG&)>& Filter = {});
 
     // Asks the help system for a topic of HelpFile: OnHelp first, then WinHelp.
     bool HelpCommand(UINT Command, ULONG_PTR Data);
@@ -129,7 +139,7 @@ protected:
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
-    bool Dispatch(MSG& Message);
+    bool Dispatch(MSG& Message, const std::function<bool(MSG&)>& Filter = {});
 
     HWND handle_ = nullptr;
     std::string title_;

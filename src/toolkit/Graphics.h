@@ -44,6 +44,7 @@ constexpr TColor clBtnShadow = SystemColor(COLOR_BTNSHADOW);
 constexpr TColor clGrayText = SystemColor(COLOR_GRAYTEXT);
 constexpr TColor clBtnText = SystemColor(COLOR_BTNTEXT);
 constexpr TColor clBtnHighlight = SystemColor(COLOR_BTNHIGHLIGHT);
+constexpr TColor clInfoBk = SystemColor(COLOR_INFOBK);
 
 // The RGB value of a colour, system colours looked up now.
 COLORREF ColorToRGB(TColor color);

@@ -90,6 +90,14 @@ void TCustomLabel::Paint()
     canvas->Font()->Assign(Font());
     canvas->RequireFontAndBrush();
     const std::string text = DrawnText();
+    if (layout_ != tlTop) {
+        // DrawText centres vertically only single lines: measure the text and move it instead.
+        RECT measured = rect;
+        DrawTextA(canvas->Handle(), text.data(), static_cast<int>(text.size()), &measured,
+                  TextFlags() | DT_CALCRECT);
+        const int spare = rect.bottom - measured.bottom;
+        rect.top += layout_ == tlCenter ? spare / 2 : spare;
+    }
     DrawTextA(canvas->Handle(), text.data(), static_cast<int>(text.size()), &rect, TextFlags());
 }
 

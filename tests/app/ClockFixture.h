@@ -25,6 +25,23 @@ protected:
         DeleteFileA(SettingsPath().c_str());
     }
     static std::string SettingsPath() { return ChangeFileExt(ModuleFileName(), ".INI"); }
+    // Counts the showings of the clock's context menu; each menu ends as soon as its loop runs.
+    void CountMenus(int& Count)
+    {
+        form->PopupMenu1->OnPopup = [&Count](TObject*) {
+            ++Count;
+            SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+                KillTimer(nullptr, id);
+                EndMenu();
+            });
+        };
+    }
+    // A mouse message of the tray icon, as the shell sends it to the icon's callback window.
+    void SendToIcon(LPARAM MouseMessage)
+    {
+        SendMessageA(CallbackWindow->Handle(), TrayCallbackMessage,
+                     static_cast<WPARAM>(form->TrayIcon1->IconId()), MouseMessage);
+    }
 
     TfrmMain* form = nullptr;
 };

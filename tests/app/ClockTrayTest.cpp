@@ -31,11 +31,6 @@ protected:
         TTrayIcon::SetShellNotify(nullptr);
         ClockFixture::TearDown();
     }
-    void SendToIcon(LPARAM mouseMessage)
-    {
-        SendMessageA(CallbackWindow->Handle(), TrayCallbackMessage,
-                     static_cast<WPARAM>(form->TrayIcon1->IconId()), mouseMessage);
-    }
 };
 
 } // namespace
@@ -88,13 +83,7 @@ TEST_F(ClockTrayTest, TheIconSurvivesTheAlwaysOnTopChange)
 TEST_F(ClockTrayTest, ThePictureDialogSwitchesTheIconsMenuOffWhileItIsOpen)
 {
     int menus = 0;
-    form->PopupMenu1->OnPopup = [&](TObject*) {
-        ++menus;
-        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            EndMenu();
-        });
-    };
+    CountMenus(menus);
     bool autoPopupDuringDialog = true;
     FileDialogDriver driver([&](HWND dialog) {
         // Sent from the driver's thread: handled on the GUI thread inside the dialog's loop.

@@ -15,15 +15,15 @@ struct FileDialogDriver::State {
 
 namespace {
 
-// A visible open-file dialog of this process: a dialog window with a file-type list.
-HWND FindFileDialog()
+// A visible dialog of this process with the marker control.
+HWND FindDialog(int markerId)
 {
     const DWORD process = GetCurrentProcessId();
     HWND window = nullptr;
     while ((window = FindWindowExA(nullptr, window, "#32770", nullptr))) {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner == process && IsWindowVisible(window) && GetDlgItem(window, cmb1))
+        if (owner == process && IsWindowVisible(window) && GetDlgItem(window, markerId))
             return window;
     }
     return nullptr;
@@ -42,13 +42,13 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 
 } // namespace
 
-FileDialogDriver::FileDialogDriver(std::function<void(HWND dialog)> steps)
+FileDialogDriver::FileDialogDriver(std::function<void(HWND dialog)> steps, int markerId)
     : state_(std::make_shared<State>())
 {
     state_->steps = std::move(steps);
-    state_->thread = std::thread([state = state_] {
+    state_->thread = std::thread([state = state_, markerId] {
         HWND dialog = nullptr;
-        if (!WaitFor([&] { return state->stop || (dialog = FindFileDialog()) != nullptr; },
+        if (!WaitFor([&] { return state->stop || (dialog = FindDialog(markerId)) != nullptr; },
                      std::chrono::seconds(20)) ||
             !dialog)
             return;

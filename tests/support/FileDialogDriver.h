@@ -1,9 +1,12 @@
 #pragma once
-// Works the platform's open-file dialog from a background thread while the test thread sits in
-// its modal loop: finds the dialog of this process, runs the test's steps on it, and cancels it if
-// the steps leave it open, so that a failing test never hangs.
+// Works a common dialog of the platform (the open-file dialog unless told otherwise) from a
+// background thread while the test thread sits in its modal loop: finds the dialog of this
+// process, runs the test's steps on it, and cancels it if the steps leave it open, so that a
+// failing test never hangs.
 
 #include <windows.h>
+
+#include <dlgs.h>
 
 #include <chrono>
 #include <functional>
@@ -12,8 +15,9 @@
 
 class FileDialogDriver {
 public:
-    // Runs `steps` on the dialog once it is shown.
-    explicit FileDialogDriver(std::function<void(HWND dialog)> steps);
+    // Runs `steps` on the dialog once it is shown; the dialog is the one that has a control
+    // with the id `markerId` (the open dialog's file-type list by default).
+    explicit FileDialogDriver(std::function<void(HWND dialog)> steps, int markerId = cmb1);
     ~FileDialogDriver();
     FileDialogDriver(const FileDialogDriver&) = delete;
     FileDialogDriver& operator=(const FileDialogDriver&) = delete;

@@ -35,6 +35,21 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     }
 }
 
+void RunSteps(std::vector<std::function<void()>> steps)
+{
+    static std::vector<std::function<void()>> sequence;
+    sequence = std::move(steps);
+    SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (sequence.empty()) {
+            KillTimer(nullptr, id);
+            return;
+        }
+        auto step = std::move(sequence.front());
+        sequence.erase(sequence.begin());
+        step();
+    });
+}
+
 Dib24::Dib24(int width, int height) : width_(width), height_(height)
 {
     stride_ = (width * 3 + 3) & ~3;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Creates the program's application object once per test process; fixtures call it first.
 void EnsureApplication();
@@ -16,6 +17,10 @@ void EnsureApplication();
 void PumpMessages(std::chrono::milliseconds duration);
 // Dispatches messages until the condition holds or the time is up; returns the condition.
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// Runs the steps on the GUI thread one per timer tick (40 ms apart) in whatever message loop runs
+// next, a modal form's say, so that what one step posts is handled by that loop before the next.
+void RunSteps(std::vector<std::function<void()>> steps);
 
 // A top-down 24-bit DIB section selected into a memory DC; pixels read back as COLORREF.
 class Dib24 {

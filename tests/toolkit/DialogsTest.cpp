@@ -159,3 +159,99 @@ TEST_F(OpenPictureDialogTest, PreviewFollowsTheSelectionAndShowsNothingForABroke
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(broken, dialog->FileName()) << "cancelling keeps the name";
 }
+
+namespace {
+
+// The colour dialog's red, green and blue boxes and its "add to custom colours" button.
+constexpr int RedBox = 706, GreenBox = 707, BlueBox = 708, AddCustomButton = 712;
+
+void TypeColour(HWND dialog, COLORREF colour)
+{
+    const std::pair<int, int> boxes[] = {
+        {RedBox, GetRValue(colour)}, {GreenBox, GetGValue(colour)}, {BlueBox, GetBValue(colour)}};
+    for (auto [id, value] : boxes)
+        SetDlgItemInt(dialog, id, static_cast<UINT>(value), FALSE);
+}
+
+void Press(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+COLORREF firstCustomSeen = 0;
+BOOL WINAPI ChooseColorSeeingCustomColours(LPCHOOSECOLORA parameters)
+{
+    firstCustomSeen = parameters->lpCustColors[0];
+    return ChooseColorA(parameters);
+}
+
+// The real dialog asked for a template that is not there: the platform cannot show it.
+BOOL WINAPI ChooseColorThatCannotShow(LPCHOOSECOLORA parameters)
+{
+    parameters->Flags |= CC_ENABLETEMPLATE;
+    parameters->hInstance = reinterpret_cast<HWND>(GetModuleHandleA(nullptr));
+    parameters->lpTemplateName = "NoSuchColourTemplate";
+    return ChooseColorA(parameters);
+}
+
+class ColorDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        dialog = new TColorDialog(nullptr);
+    }
+    void TearDown() override
+    {
+        TColorDialog::SetChooseColor(nullptr);
+        delete dialog;
+    }
+    TColorDialog* dialog = nullptr;
+};
+
+} // namespace
+
+TEST_F(ColorDialogTest, ConfirmedPickReplacesTheColourAndCustomColoursLastBetweenRuns)
+{
+    dialog->SetColor(clRed);
+    COLORREF shownFirst = 0;
+    FileDialogDriver driver(
+        [&](HWND window) {
+            shownFirst = GetDlgItemInt(window, RedBox, nullptr, FALSE);
+            TypeColour(window, RGB(10, 200, 30));
+            Press(window, AddCustomButton);
+            Press(window, IDOK);
+        },
+        RedBox);
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(shownFirst, 255u) << "the dialog opens with the given colour";
+    EXPECT_EQ(dialog->Color(), static_cast<TColor>(RGB(10, 200, 30)));
+    EXPECT_EQ(dialog->CustomColors()[0], RGB(10, 200, 30));
+
+    TColorDialog::SetChooseColor(ChooseColorSeeingCustomColours);
+    FileDialogDriver again([](HWND window) { Press(window, IDOK); }, RedBox);
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_TRUE(again.Finished());
+    EXPECT_EQ(firstCustomSeen, RGB(10, 200, 30)) << "the next run starts with them";
+    EXPECT_EQ(dialog->Color(), static_cast<TColor>(RGB(10, 200, 30)));
+}
+
+TEST_F(ColorDialogTest, CancelLeavesTheColourAndAFailedDialogIsAnError)
+{
+    dialog->SetColor(clBlue);
+    FileDialogDriver driver(
+        [](HWND window) {
+            TypeColour(window, RGB(1, 2, 3));
+            Press(window, IDCANCEL);
+        },
+        RedBox);
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(dialog->Color(), clBlue);
+
+    TColorDialog::SetChooseColor(ChooseColorThatCannotShow);
+    EXPECT_THROW(dialog->Execute(), EOSError);
+    EXPECT_EQ(dialog->Color(), clBlue);
+}

@@ -1,10 +1,13 @@
-// Forms: modal showing and closing.
+// Forms: modal showing and closing, the keyboard of a modal form, centring on the screen.
 #include "support/QimTest.h"
+#include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
+#include "toolkit/Spin.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -86,4 +89,87 @@ TEST_F(ModalFormTest, ClosingAFormThatIsNotTheMainFormHidesIt)
     owner->Show();
     owner->Close();
     EXPECT_TRUE(IsWindowVisible(owner->Handle())) << "caNone keeps the form open";
+}
+
+TEST_F(ModalFormTest, TabMovesThroughTheTabStopsInTabOrderAndTheFormSeesKeysFirst)
+{
+    dialog->SetBounds(0, 0, 200, 100);
+    auto* panel = new TPanel(dialog); // not a tab stop: skipped
+    panel->SetParent(dialog);
+    auto* first = new TSpinButton(dialog);
+    first->SetParent(dialog);
+    auto* second = new TSpinButton(dialog);
+    second->SetParent(dialog);
+    second->SetLeft(40);
+    second->SetTabOrder(0);
+    panel->SetTabOrder(2);
+    EXPECT_EQ(second->TabOrder(), 0);
+    EXPECT_EQ(first->TabOrder(), 1);
+    EXPECT_EQ(panel->TabOrder(), 2);
+
+    std::vector<WORD> keys;
+    dialog->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+        keys.push_back(key);
+        if (key == VK_ESCAPE) {
+            key = 0;
+            dialog->Close();
+        }
+    };
+    int ups = 0;
+    first->OnUpClick = [&](TObject*) { ++ups; };
+    std::vector<HWND> focus;
+    auto press = [](WORD key) {
+        PostMessageA(GetFocus(), WM_KEYDOWN, key, 0);
+        PostMessageA(GetFocus(), WM_KEYUP, key, 0xC0000000);
+    };
+    RunSteps({[&] {
+                  focus.push_back(GetFocus());
+                  press(VK_TAB);
+              },
+              [&] {
+                  focus.push_back(GetFocus());
+                  press(VK_UP); // an arrow key stays with the spin button
+                  press(VK_TAB);
+              },
+              [&] {
+                  focus.push_back(GetFocus());
+                  press(VK_ESCAPE);
+              }});
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    ASSERT_EQ(focus.size(), 3u);
+    EXPECT_EQ(focus[0], second->Handle()) << "the first tab stop has the focus at the start";
+    EXPECT_EQ(focus[1], first->Handle());
+    EXPECT_EQ(focus[2], second->Handle()) << "Tab wraps round, past the panel";
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(keys, (std::vector<WORD>{VK_TAB, VK_UP, VK_TAB, VK_ESCAPE}));
+}
+
+TEST_F(ModalFormTest, AScreenCentredFormIsCentredTheFirstTimeOnlyAndNeverAboveTheScreen)
+{
+    dialog->SetBorderStyle(bsNone);
+    dialog->SetBounds(3, 4, 319, 109);
+    dialog->SetPosition(poScreenCenter);
+    dialog->Show();
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    RECT rect{};
+    GetWindowRect(dialog->Handle(), &rect);
+    EXPECT_EQ(rect.left, (screenWidth - 319) / 2);
+    EXPECT_EQ(rect.top, (screenHeight - 109) / 2);
+    dialog->Hide();
+    dialog->SetBounds(10, 20, 319, 109); // moved by the user, say
+    dialog->Show();
+    GetWindowRect(dialog->Handle(), &rect);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 20);
+
+    auto* huge = new TForm(Application);
+    huge->SetBorderStyle(bsNone);
+    huge->SetBounds(0, 0, screenWidth + 100, screenHeight + 60);
+    huge->SetPosition(poScreenCenter);
+    huge->Show();
+    GetWindowRect(huge->Handle(), &rect);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    delete huge;
 }

@@ -300,8 +300,10 @@ void TWinControl::InsertControl(TControl* AControl)
     AControl->parent_ = this;
     if (auto* windowed = dynamic_cast<TWinControl*>(AControl)) {
         tabList_.push_back(windowed);
-        if (handle_ && !windowed->IsLoading())
+        if (handle_ && !windowed->IsLoading()) {
             windowed->HandleNeeded();
+            UpdateTabOrder();
+        }
     } else {
         AControl->Invalidate();
     }

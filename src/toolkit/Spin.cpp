@@ -7,11 +7,13 @@ constexpr UINT_PTR RepeatTimer = 1;
 constexpr int ArrowWidth = 9;
 constexpr int ArrowHeight = 6;
 
-// A black triangle 9 pixels wide and 6 high, centred on the point, apex up or down.
-void PaintArrow(HDC dc, POINT centre, bool up)
+// A triangle 9 pixels wide and 6 high, centred on the point, apex up or down: black, or grey
+// while the control is disabled.
+void PaintArrow(HDC dc, POINT centre, bool up, bool enabled)
 {
     SavedDC state(dc);
-    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(dc, GetStockObject(DC_BRUSH));
+    SetDCBrushColor(dc, enabled ? RGB(0, 0, 0) : ColorToRGB(clBtnShadow));
     const int left = centre.x - ArrowWidth / 2;
     const int top = centre.y - ArrowHeight / 2;
     for (int row = 0; row < ArrowHeight; ++row) {
@@ -68,7 +70,7 @@ void TSpinButton::PaintPart(HDC DC, TSpinButtonPart Part)
         ++centre.x;
         ++centre.y;
     }
-    PaintArrow(DC, centre, Part == sbUp);
+    PaintArrow(DC, centre, Part == sbUp, Enabled());
     if (Part == focusedButton_ && HandleAllocated() && GetFocus() == Handle()) {
         RECT focus{centre.x - ArrowWidth / 2 - 2, centre.y - ArrowHeight / 2 - 2,
                    centre.x + ArrowWidth / 2 + 3, centre.y + ArrowHeight / 2 + 3};

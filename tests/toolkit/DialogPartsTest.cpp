@@ -239,6 +239,12 @@ TEST_F(DialogPartsTest, SpinButtonArrowsAreBlackTrianglesNineBySix)
     EXPECT_EQ(rowCount(up.bottom - 1, up), 9);
     EXPECT_EQ(rowCount(down.top, down), 9);
     EXPECT_EQ(rowCount(down.bottom - 1, down), 1);
+
+    spin->SetEnabled(false);
+    auto grey = Painted(spin);
+    EXPECT_EQ(grey->Count(Black), 0) << "grey arrows while disabled";
+    const RECT greyUp = BoundsOf(*grey, Sys(clBtnShadow), RECT{2, 2, 15, 10});
+    EXPECT_EQ(greyUp.right - greyUp.left, 9);
 }
 
 TEST_F(DialogPartsTest, SpinButtonClicksOnPressRepeatsWhileHeldAndTakesArrowKeys)

@@ -157,6 +157,21 @@ TEST_F(ComboBoxTest, AKeyboardPickClicksThenChanges)
     EXPECT_EQ(combo->events.size(), 2u);
 }
 
+TEST(ComboBoxWithoutWindowTest, SelectionFollowsItemsInsertedAndDeleted)
+{
+    TCustomComboBox combo(nullptr);
+    for (const char* text : {"a", "b", "c"})
+        combo.Items()->Add(text);
+    combo.SetItemIndex(1);
+    combo.Items()->Delete(0);
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    combo.Items()->Insert(0, "z");
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    combo.Items()->Delete(1);
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_FALSE(combo.HandleAllocated());
+}
+
 TEST(StringListTest, ChangesAreAnnouncedOncePerOutermostUpdate)
 {
     TStringList list;

@@ -85,6 +85,16 @@ TEST_F(ComboBoxTest, MeasureRequestDuringCreationReachesTheControl)
     GetWindowRect(Window(), &bounds);
     EXPECT_EQ(bounds.bottom - bounds.top, 23 + 6);
     EXPECT_EQ(combo->Height(), 23 + 6);
+
+    // Later requests name the control by its id, which no sibling shares.
+    auto* sibling = new LoggingComboBox(form);
+    sibling->SetParent(form);
+    ASSERT_NE(GetDlgCtrlID(Window()), GetDlgCtrlID(sibling->Handle()));
+    MEASUREITEMSTRUCT measure{ODT_COMBOBOX, UINT(GetDlgCtrlID(Window())), 0, 0, 5, 0};
+    const int before = combo->measured;
+    SendMessageA(form->Handle(), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+    EXPECT_EQ(combo->measured, before + 1);
+    EXPECT_EQ(measure.itemHeight, 23u);
 }
 
 TEST_F(ComboBoxTest, DrawRequestsAreReflectedToTheControl)

@@ -19,8 +19,8 @@ env -u LOCPATH LANG=C.UTF-8 cmake -S . -B "$bench_dir" -G Ninja \
 env -u LOCPATH LANG=C.UTF-8 cmake --build "$bench_dir" -j2
 
 # The font benchmark's printer pass needs the printer before Wine starts.
-qim_cups_start
 trap qim_cups_stop EXIT
+qim_cups_start
 qim_session_start --keeper
 trap 'qim_session_stop; qim_cups_stop' EXIT
 cd "$bench_dir/bin"

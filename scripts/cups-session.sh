@@ -1,8 +1,9 @@
 # Sourced. A real printer for the Windows tests: a CUPS daemon (started here when none runs) and a
-# raw queue that prints nowhere, made the server's default. Wine's printing picks it up in every
-# process that starts while it exists, so the font catalogue's printer pass runs against it.
+# raw queue that prints nowhere, made the server's default unless a running daemon already has
+# one. Wine's printing picks it up in every process that starts while it exists, so the font
+# catalogue's printer pass runs against it.
 #
-#   qim_cups_start   start cupsd if needed and make sure the queue exists and is the default
+#   qim_cups_start   start cupsd if needed, make sure the queue exists and a default is set
 #   qim_cups_stop    stop cupsd if qim_cups_start started it (idempotent)
 #
 # A hung cupsd would stall every Wine process that loads the printing code, so every CUPS command
@@ -45,6 +46,11 @@ qim_cups_start() {
             echo "cups: cannot make the queue $QIM_PRINTER" >&2
             return 1
         }
+    fi
+    # A daemon that was running already keeps the default printer it has, if any.
+    if [[ -z $QIM_CUPSD_PID ]] &&
+        qim_host timeout 10 lpstat -d 2>/dev/null | grep -q 'system default destination:'; then
+        return 0
     fi
     qim_host timeout 10 lpadmin -d "$QIM_PRINTER" >/dev/null 2>&1 || {
         echo "cups: cannot make $QIM_PRINTER the default printer" >&2

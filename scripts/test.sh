@@ -30,8 +30,8 @@ fi
 
 echo "test: windows (Wine session on WINEPREFIX=$WINEPREFIX)"
 # The printer first: Wine processes see only the queues that exist when they start.
-qim_cups_start
 trap qim_cups_stop EXIT
+qim_cups_start
 qim_session_start --keeper
 # The session's trap replaced ours; the Wine processes go before the printer daemon.
 trap 'qim_session_stop; qim_cups_stop' EXIT

@@ -46,14 +46,21 @@ public:
                                             reinterpret_cast<LPARAM>(text.c_str()));
             if (at == CB_ERR || at == CB_ERRSPACE)
                 throw Exception("Cannot add an item to the combo box");
+        } else if (Index <= combo_.itemIndex_) {
+            ++combo_.itemIndex_;
         }
         TStringList::InsertObject(Index, S, AObject);
     }
     void Delete(int Index) override
     {
         CheckIndex(Index, Count());
+        // Without a window the selection is the control's to keep in step.
         if (combo_.HandleAllocated())
             SendMessageA(combo_.Handle(), CB_DELETESTRING, WPARAM(Index), 0);
+        else if (Index == combo_.itemIndex_)
+            combo_.itemIndex_ = -1;
+        else if (Index < combo_.itemIndex_)
+            --combo_.itemIndex_;
         TStringList::Delete(Index);
     }
     void Clear() override

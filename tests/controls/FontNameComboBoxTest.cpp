@@ -202,6 +202,32 @@ TEST_F(FontNameComboBoxTest, AUsersPickRaisesChangeClickChange)
     EXPECT_EQ(label->Font()->Name(), next);
 }
 
+TEST_F(FontNameComboBoxTest, AMousePickFromTheDroppedListRaisesTheSameEvents)
+{
+    combo->SetValue("Tahoma");
+    const int target = combo->ItemIndex() + 2;
+    const std::string name = combo->Items()->Strings(target);
+    events.clear();
+    combo->SetDroppedDown(true);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
+    ASSERT_TRUE(combo->DroppedDown());
+    RECT item{};
+    ASSERT_NE(SendMessageA(info.hwndList, LB_GETITEMRECT, WPARAM(target),
+                           reinterpret_cast<LPARAM>(&item)),
+              LB_ERR);
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    SendMessageA(info.hwndList, WM_MOUSEMOVE, 0, at);
+    SendMessageA(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(info.hwndList, WM_LBUTTONUP, 0, at);
+    PumpMessages(std::chrono::milliseconds(50));
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->Value(), name);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"OnChange " + name, "OnClick", "OnChange " + name}));
+}
+
 namespace {
 
 class LayoutForm : public TForm {

@@ -85,6 +85,16 @@ TEST_F(ComboBoxTest, MeasureRequestDuringCreationReachesTheControl)
     GetWindowRect(Window(), &bounds);
     EXPECT_EQ(bounds.bottom - bounds.top, 23 + 6);
     EXPECT_EQ(combo->Height(), 23 + 6);
+
+    // Later requests name the control by its id, which no sibling shares.
+    auto* sibling = new LoggingComboBox(form);
+    sibling->SetParent(form);
+    ASSERT_NE(GetDlgCtrlID(Window()), GetDlgCtrlID(sibling->Handle()));
+    MEASUREITEMSTRUCT measure{ODT_COMBOBOX, UINT(GetDlgCtrlID(Window())), 0, 0, 5, 0};
+    const int before = combo->measured;
+    SendMessageA(form->Handle(), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+    EXPECT_EQ(combo->measured, before + 1);
+    EXPECT_EQ(measure.itemHeight, 23u);
 }
 
 TEST_F(ComboBoxTest, DrawRequestsAreReflectedToTheControl)
@@ -155,6 +165,21 @@ TEST_F(ComboBoxTest, AKeyboardPickClicksThenChanges)
     // Setting the index from code announces nothing.
     combo->SetItemIndex(2);
     EXPECT_EQ(combo->events.size(), 2u);
+}
+
+TEST(ComboBoxWithoutWindowTest, SelectionFollowsItemsInsertedAndDeleted)
+{
+    TCustomComboBox combo(nullptr);
+    for (const char* text : {"a", "b", "c"})
+        combo.Items()->Add(text);
+    combo.SetItemIndex(1);
+    combo.Items()->Delete(0);
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    combo.Items()->Insert(0, "z");
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    combo.Items()->Delete(1);
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_FALSE(combo.HandleAllocated());
 }
 
 TEST(StringListTest, ChangesAreAnnouncedOncePerOutermostUpdate)

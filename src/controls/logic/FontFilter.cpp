@@ -97,20 +97,19 @@ void SortFontEntries(std::vector<FontEntry>& Entries, const FontNameCompare& Com
 void MergePrinterFaces(std::vector<FontEntry>& Catalogue, const std::vector<FontEntry>& Printer,
                        const FontNameCompare& Compare)
 {
+    auto less = [&](const FontEntry& entry, std::string_view name) {
+        return Compare(entry.Name, name) < 0;
+    };
     for (const FontEntry& face : Printer) {
-        const auto same =
-            std::find_if(Catalogue.begin(), Catalogue.end(), [&](const FontEntry& entry) {
-                return Compare(entry.Name, face.Name) == 0;
-            });
-        if (same != Catalogue.end()) {
+        // The catalogue is sorted, so the first name not below the face's is the first equal
+        // one if there is any: the same answer as a search from the start, without its cost.
+        const auto same = std::lower_bound(Catalogue.begin(), Catalogue.end(), face.Name, less);
+        if (same != Catalogue.end() && Compare(same->Name, face.Name) == 0) {
             same->Kind |= face.Kind | FontKind::OnPrinter;
             continue;
         }
-        const auto place = std::upper_bound(Catalogue.begin(), Catalogue.end(), face.Name,
-                                            [&](std::string_view name, const FontEntry& entry) {
-                                                return Compare(name, entry.Name) < 0;
-                                            });
+        // Before the first greater name; with no equal name that is where lower_bound stopped.
         Catalogue.insert(
-            place, FontEntry{face.Name, face.Kind | FontKind::OnPrinter | FontKind::PrinterOnly});
+            same, FontEntry{face.Name, face.Kind | FontKind::OnPrinter | FontKind::PrinterOnly});
     }
 }

@@ -100,7 +100,8 @@ void AddEnumeratedFace(std::vector<FontEntry>& Entries, std::string_view Name, s
 // Sorts by name, keeping the enumeration order of equal names.
 void SortFontEntries(std::vector<FontEntry>& Entries, const FontNameCompare& Compare);
 
-// Joins the printer's faces (sorted) into the sorted catalogue: a face the catalogue has takes the
-// printer's bits and OnPrinter; any other is inserted at its sorted place, marked printer only.
+// Joins the printer's faces into the catalogue, which must be sorted by Compare: a face the
+// catalogue has takes the printer's bits and OnPrinter; any other is inserted before the first
+// greater name, marked printer only, so the catalogue stays sorted.
 void MergePrinterFaces(std::vector<FontEntry>& Catalogue, const std::vector<FontEntry>& Printer,
                        const FontNameCompare& Compare);

@@ -1,4 +1,6 @@
-// Cost of one clock tick's repaint: a window like the clock window (a stretched picture filling
+// Cost of one clock tick: the real clock window (TfrmMain) with the time line's caption changed and
+// the window updated at once, against the bare clock's own InvalidateRect -> WM_PAINT -> DrawTextA
+// round trip in the same run. Then the parts: a window like the clock window (a stretched picture filling
 // it, two transparent shadow labels in Verdana 14 pt) with only the time line's rectangle
 // invalidated, painted through InvalidateRect + UpdateWindow. Compared with one plain DrawTextA of
 // the same text into a buffer of the same size, and with an empty WM_PAINT round trip. Also counts
@@ -8,6 +10,8 @@
 //
 // Figures are the best of seven batches: on a shared machine the best batch is the least
 // disturbed one.
+#include "BareClock.h"
+#include "app/Main.h"
 #include "controls/ShadoLbl.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/ExtCtrls.h"
@@ -434,6 +438,51 @@ void OpaqueLabel(double drawTextUs)
     DeleteDC(buffer);
 }
 
+// One tick of the clock window against one of the bare clock: the second changes, the window
+// repaints. Both timers are stopped; the ticks are driven from here.
+void TickAgainstBareClock()
+{
+    HWND bare = bareclock::Create(GetModuleHandleA(nullptr), SW_SHOWNOACTIVATE);
+    KillTimer(bare, bareclock::TimerId);
+    Application->CreateForm(frmMain);
+    frmMain->Timer1->SetEnabled(false);
+    frmMain->Show();
+    HWND clock = frmMain->Handle();
+    Pump();
+
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    now.wHour = 12;
+    now.wMinute = 0;
+    auto nextSecond = [&now] { now.wSecond = now.wSecond == 1 ? 2 : 1; };
+    const double bareUs = Measure([&] {
+        nextSecond();
+        bareclock::SetTime(now);
+        InvalidateRect(bare, nullptr, TRUE);
+        UpdateWindow(bare);
+    });
+    const double clockUs = Measure([&] {
+        nextSecond();
+        frmMain->ShowTime(now);
+        UpdateWindow(clock);
+    });
+    const long createdBefore = created;
+    constexpr int counted = 100;
+    for (int i = 0; i < counted; ++i) {
+        nextSecond();
+        frmMain->ShowTime(now);
+        UpdateWindow(clock);
+    }
+    std::printf("one tick (second changes, window repaints), no picture:\n");
+    std::printf("    bare clock: InvalidateRect -> WM_PAINT -> DrawTextA %8.1f us\n", bareUs);
+    std::printf("    clock window: ShowTime + UpdateWindow             %8.1f us = x%.2f, "
+                "%.1f GDI objects made\n",
+                clockUs, clockUs / bareUs, double(created - createdBefore) / counted);
+    std::fflush(stdout);
+    DestroyWindow(bare);
+    DeleteObject(bareclock::state.font);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -442,6 +491,7 @@ int main(int argc, char** argv)
         budgetMs = std::max(50, std::atoi(argv[1]));
     HookGdiImports();
     TApplication application;
+    TickAgainstBareClock();
 
     SIZE line{};
     const double drawTextUs = DrawTextBaseline(line);

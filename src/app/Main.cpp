@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/StartupTrace.h"
 #include "app/logic/Beat.h"
 #include "toolkit/IniFiles.h"
 #include "toolkit/SysUtils.h"
@@ -43,6 +44,7 @@ TimeFormatSettings UserTimeFormat()
 
 TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 {
+    StartupMark("frmMain constructor");
     BeginLayout();
     SetName("frmMain");
     SetBorderStyle(bsNone);
@@ -109,6 +111,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TrayIcon1->SetRBPopupMenu(PopupMenu1);
     TrayIcon1->SetVisible(true);
     TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
+    StartupMark("frmMain components");
     EndLayout();
 }
 
@@ -175,8 +178,11 @@ void TfrmMain::FormCreate(TObject*)
     SetWindowLongA(application, GWL_EXSTYLE,
                    GetWindowLongA(application, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
     timeFormat_ = UserTimeFormat();
+    StartupMark("FormCreate: time format");
     ReadSettings();
+    StartupMark("FormCreate: settings");
     Timer1Timer(this);
+    StartupMark("FormCreate: first tick");
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction&)

@@ -4,6 +4,7 @@
 #include "app/Help.h"
 #include "app/Main.h"
 #include "app/Option.h"
+#include "app/StartupTrace.h"
 #include "toolkit/SysUtils.h"
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    StartupMark("WinMain");
     std::string markerName;
     try {
         markerName = ExtractFileName(ModuleFileName());
@@ -35,12 +37,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     std::unique_ptr<TApplication> application;
     try {
         application = std::make_unique<TApplication>();
+        StartupMark("application");
         Application->SetTitle("QIM");
         Application->SetHelpFile("QIM.HLP");
         Application->OnHelp = ShowHelpDocument;
         Application->CreateForm(frmMain);
+        StartupMark("frmMain");
         Application->CreateForm(frmOption);
+        StartupMark("frmOption");
         Application->CreateForm(frmAbout);
+        StartupMark("frmAbout");
         Application->Run();
     } catch (...) {
         HandleCallbackException();

@@ -4,6 +4,7 @@
 #include "toolkit/GraphicFiles.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Handles.h"
+#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 
 #include <windows.h>
@@ -245,8 +246,8 @@ bool TOpenPictureDialog::Execute()
     dialog.lCustData = reinterpret_cast<LPARAM>(&state);
     dialog.lpfnHook = PreviewHook;
 
-    if (!GetOpenFileNameA(&dialog)) {
-        if (const DWORD error = CommDlgExtendedError())
+    if (!OnDemand::GetOpenFileNameA(&dialog)) {
+        if (const DWORD error = OnDemand::CommDlgExtendedError())
             throw EOSError("The open dialog failed (error " + std::to_string(error) + ")", error);
         return false;
     }

@@ -45,10 +45,15 @@ exe=$work/$folder/QIM.EXE
 version=${folder#QIM-}
 file_version=$version
 while [[ $(tr -cd . <<<"$file_version" | wc -c) -lt 3 ]]; do file_version+=.0; done
-strings -e l "$exe" | grep -qxF "$file_version" || fail "no FileVersion $file_version in QIM.EXE"
-strings -e l "$exe" | grep -qxF "$version" || fail "no ProductVersion $version in QIM.EXE"
+texts=$(strings -e l "$exe")
+grep -qxF "$file_version" <<<"$texts" || fail "no FileVersion $file_version in QIM.EXE"
+grep -qxF "$version" <<<"$texts" || fail "no ProductVersion $version in QIM.EXE"
 grep -qaF "name=\"QIM.Clock\" version=\"$file_version\"" "$exe" ||
     fail "the manifest of QIM.EXE does not say version $file_version"
+# The common dialogs (and the print spooler they pull in) load when a dialog opens, not at start.
+if grep -qi 'DLL Name: comdlg32' <<<"$(x86_64-w64-mingw32-objdump -p "$exe")"; then
+    fail "QIM.EXE imports comdlg32.dll; call it through toolkit/OnDemand.h"
+fi
 
 drive() { "$QIM_WINE" "$driver" "$@" 9>&- </dev/null; }
 cd "$work/$folder"

@@ -5,6 +5,7 @@
 #include "toolkit/Graphics.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -227,6 +228,8 @@ private:
     void ContextMenu(LPARAM LParam);
 
     HWND handle_ = nullptr;
+    // The last paint's off-screen buffer, while it is small (see Paint).
+    std::unique_ptr<OffscreenBuffer> paintBuffer_;
     std::vector<TControl*> controls_;
     TControl* mouseCapture_ = nullptr;
     TControl* mouseOver_ = nullptr;

@@ -32,7 +32,8 @@ def resident_by_mapping(pid):
                 continue
             if not fields[0].endswith(":"):  # a mapping's header: range perms offset dev inode path
                 path = " ".join(fields[5:]) if len(fields) > 5 else "(anonymous)"
-                name = path if path.startswith("[") or path.startswith("(") else os.path.basename(path)
+                kind = path.startswith("[") or path.startswith("(")
+                name = path if kind else os.path.basename(path)
             elif fields[0] == "Rss:":
                 sizes[name] += int(fields[1])
     return sizes

@@ -45,7 +45,7 @@ exe=$work/$folder/QIM.EXE
 version=${folder#QIM-}
 file_version=$version
 while [[ $(tr -cd . <<<"$file_version" | wc -c) -lt 3 ]]; do file_version+=.0; done
-texts=$(strings -e l "$exe")
+texts=$(strings -n 3 -e l "$exe")
 grep -qxF "$file_version" <<<"$texts" || fail "no FileVersion $file_version in QIM.EXE"
 grep -qxF "$version" <<<"$texts" || fail "no ProductVersion $version in QIM.EXE"
 grep -qaF "name=\"QIM.Clock\" version=\"$file_version\"" "$exe" ||

@@ -177,6 +177,7 @@ void TfrmMain::FormCreate(TObject*)
     HWND application = Application->Handle();
     SetWindowLongA(application, GWL_EXSTYLE,
                    GetWindowLongA(application, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    StartupMark("FormCreate: no taskbar button");
     timeFormat_ = UserTimeFormat();
     StartupMark("FormCreate: time format");
     ReadSettings();
@@ -198,10 +199,12 @@ void TfrmMain::ReadSettings()
     // The stay-on-top state comes first: changing it makes the window again.
     pomStayOn->SetChecked(!ini.ReadBool("Window", "StayOn", true));
     pomStayOnClick(this);
+    StartupMark("settings: stay on top, tray icon");
     SetTop(ini.ReadInteger("Window", "Top", 0));
     SetLeft(ini.ReadInteger("Window", "Left", 0));
     SetHeight(ini.ReadInteger("Window", "Height", 122));
     SetWidth(ini.ReadInteger("Window", "Width", 162));
+    StartupMark("settings: window bounds");
 
     auto readLine = [&ini](const char* section, TShadowLabel* line, int top) {
         const std::string face = ini.ReadString(section, "FN", "");
@@ -217,6 +220,7 @@ void TfrmMain::ReadSettings()
     readLine("Clock", shlTime, TimeLineTop);
     readLine("IT", shlIT, ITLineTop);
     shlIT->SetVisible(ini.ReadBool("IT", "Visible", true));
+    StartupMark("settings: clock lines");
 
     BackgroundFileName = ini.ReadString("BG", "FN", "QIM.BMP");
     if (FileExists(BackgroundFileName)) {

@@ -1,13 +1,18 @@
-// Cost of one clock tick's repaint: a window like the clock window (a stretched picture filling
-// it, two transparent shadow labels in Verdana 14 pt) with only the time line's rectangle
-// invalidated, painted through InvalidateRect + UpdateWindow. Compared with one plain DrawTextA of
-// the same text into a buffer of the same size, and with an empty WM_PAINT round trip. Also counts
-// the GDI objects that one repaint creates, by wrapping this program's imports of gdi32.
+// Cost of one clock tick: the real clock window (TfrmMain) with the time line's caption changed
+// and the window updated at once, against the bare clock's own InvalidateRect -> WM_PAINT ->
+// DrawTextA round trip in the same run. Then the parts: a window like the clock window (a
+// stretched picture filling it, two transparent shadow labels in Verdana 14 pt) with only the
+// time line's rectangle invalidated, painted through InvalidateRect + UpdateWindow. Compared with
+// one plain DrawTextA of the same text into a buffer of the same size, and with an empty WM_PAINT
+// round trip. Also counts the GDI objects that one repaint creates, by wrapping this program's
+// imports of gdi32.
 //
 //   paint_bench [milliseconds per figure]
 //
 // Figures are the best of seven batches: on a shared machine the best batch is the least
 // disturbed one.
+#include "BareClock.h"
+#include "app/Main.h"
 #include "controls/ShadoLbl.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/ExtCtrls.h"
@@ -166,6 +171,24 @@ double Measure(const std::function<void()>& work)
         batches.push_back((Now() - start) * 1e6 / perBatch);
     }
     return *std::min_element(batches.begin(), batches.end());
+}
+
+// Two kinds of work in alternating batches, so that a disturbance of the machine hits both alike;
+// microseconds per call of each, the best of fifteen batches.
+std::pair<double, double> MeasurePair(const std::function<void()>& a,
+                                      const std::function<void()>& b)
+{
+    constexpr int perBatch = 200;
+    double bestA = 1e30, bestB = 1e30;
+    for (int batch = 0; batch < 15; ++batch) {
+        for (auto [work, best] : {std::pair{&a, &bestA}, std::pair{&b, &bestB}}) {
+            const double start = Now();
+            for (int i = 0; i < perBatch; ++i)
+                (*work)();
+            *best = std::min(*best, (Now() - start) * 1e6 / perBatch);
+        }
+    }
+    return {bestA, bestB};
 }
 
 // ---- The clock-like window
@@ -434,6 +457,85 @@ void OpaqueLabel(double drawTextUs)
     DeleteDC(buffer);
 }
 
+// One tick of the clock window against one of the bare clock: the second changes, the window
+// repaints. Both timers are stopped; the ticks are driven from here.
+void TickAgainstBareClock()
+{
+    HWND bare = bareclock::Create(GetModuleHandleA(nullptr), SW_SHOWNOACTIVATE);
+    KillTimer(bare, bareclock::TimerId);
+    Application->CreateForm(frmMain);
+    frmMain->Timer1->SetEnabled(false);
+    frmMain->Show();
+    HWND clock = frmMain->Handle();
+    Pump();
+
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    now.wHour = 12;
+    now.wMinute = 0;
+    auto nextSecond = [&now] { now.wSecond = now.wSecond == 1 ? 2 : 1; };
+    const auto [bareUs, clockUs] = MeasurePair(
+        [&] {
+            nextSecond();
+            bareclock::SetTime(now);
+            InvalidateRect(bare, nullptr, TRUE);
+            UpdateWindow(bare);
+        },
+        [&] {
+            nextSecond();
+            frmMain->ShowTime(now);
+            UpdateWindow(clock);
+        });
+    const long createdBefore = created;
+    constexpr int counted = 100;
+    for (int i = 0; i < counted; ++i) {
+        nextSecond();
+        frmMain->ShowTime(now);
+        UpdateWindow(clock);
+    }
+    std::printf("one tick (second changes, window repaints), no picture:\n");
+    std::printf("    bare clock: InvalidateRect -> WM_PAINT -> DrawTextA %8.1f us\n", bareUs);
+    std::printf("    clock window: ShowTime + UpdateWindow             %8.1f us = x%.2f, "
+                "%.1f GDI objects made\n",
+                clockUs, clockUs / bareUs, double(created - createdBefore) / counted);
+
+    // The caption's measuring step (TCustomLabel::AdjustSize) on its own: a canvas with a copy of
+    // the label's font on the screen DC, as it was, against the font the label holds, on the
+    // screen DC and on the kept measuring DC, as it is now.
+    TShadowLabel* line = frmMain->shlTime;
+    const std::string text = "12:34:56";
+    auto measure = [&](HDC dc) {
+        RECT rect{0, 0, line->Width(), 0};
+        DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rect, DT_CALCRECT);
+    };
+    const double copyUs = Measure([&] {
+        TCanvas canvas;
+        WindowDC screen(nullptr);
+        canvas.SetHandle(screen.Get());
+        canvas.Font()->Assign(line->Font());
+        canvas.RequireFontAndBrush();
+        measure(screen.Get());
+        canvas.SetHandle(nullptr);
+    });
+    const double heldUs = Measure([&] {
+        WindowDC screen(nullptr);
+        SavedDC state(screen.Get());
+        SelectObject(screen.Get(), line->Font()->Handle());
+        measure(screen.Get());
+    });
+    const double memoryUs = Measure([&] {
+        SavedDC state(MeasuringDC());
+        SelectObject(MeasuringDC(), line->Font()->Handle());
+        measure(MeasuringDC());
+    });
+    std::printf("    caption measuring (AdjustSize): canvas with a font copy on the screen DC "
+                "%.1f us, the label's font on the screen DC %.1f us, on MeasuringDC() %.1f us\n",
+                copyUs, heldUs, memoryUs);
+    std::fflush(stdout);
+    DestroyWindow(bare);
+    DeleteObject(bareclock::state.font);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -442,6 +544,7 @@ int main(int argc, char** argv)
         budgetMs = std::max(50, std::atoi(argv[1]));
     HookGdiImports();
     TApplication application;
+    TickAgainstBareClock();
 
     SIZE line{};
     const double drawTextUs = DrawTextBaseline(line);

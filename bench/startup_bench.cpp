@@ -1,27 +1,23 @@
-// Start-up and idle cost of the real clock program, measured from outside.
+// Start-up of the clock program against the bare clock, measured from outside.
 //
-//   startup_bench [runs] [idle seconds]
+//   startup_bench runs QIM.EXE traced-QIM.EXE bare_clock.exe minimal_window.exe
 //
-// Start-up: time from CreateProcess to the first visible clock window, for QIM.EXE and for the
-// minimal window program, alternating, both copied into a temporary folder. Idle: CPU time the
-// clock uses while it runs undisturbed.
+// Each program is copied into a temporary folder of its own and started in turn, round after
+// round: the time from CreateProcess until a visible window of its class exists, seen by polling
+// from this process. Then the traced copy of the clock (built with QIM_STARTUP_TRACE) runs as many
+// times, and the time of each of its start-up steps since CreateProcess is reported too.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Folder()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\'));
-}
 
 struct Search {
     DWORD process;
@@ -50,109 +46,157 @@ HWND VisibleWindowOf(DWORD process, const char* className)
     return search.found;
 }
 
-double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
+LONGLONG Counter()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+double Milliseconds(LONGLONG from, LONGLONG to)
 {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
+    return double(to - from) * 1000.0 / double(frequency.QuadPart);
 }
 
-struct Run {
-    double startup = -1;
-    double cpu = 0;
+struct Program {
+    const char* label;
+    const char* className;
+    std::string exe;
+    std::vector<double> startups;
 };
 
-Run Start(const std::string& exe, const char* className, DWORD idleMs)
+// Starts the program, waits for its window, closes it; the start-up time in ms (-1: no window)
+// and the counter at CreateProcess.
+double Start(const std::string& exe, const char* className, LONGLONG* started = nullptr)
 {
     const std::string folder = exe.substr(0, exe.find_last_of('\\'));
     std::string commandLine = "\"" + exe + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    LARGE_INTEGER begin, end;
-    QueryPerformanceCounter(&begin);
+    const LONGLONG begin = Counter();
     if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &info))
-        return {};
-    Run run;
+        return -1;
     HWND window = nullptr;
     for (int i = 0; i < 20000 && !window; ++i) {
         window = VisibleWindowOf(info.dwProcessId, className);
         if (!window)
             Sleep(1);
     }
-    QueryPerformanceCounter(&end);
-    if (window) {
-        run.startup = Seconds(begin, end);
-        if (idleMs) {
-            FILETIME created, exited, kernelBefore, userBefore, kernelAfter, userAfter;
-            GetProcessTimes(info.hProcess, &created, &exited, &kernelBefore, &userBefore);
-            Sleep(idleMs);
-            GetProcessTimes(info.hProcess, &created, &exited, &kernelAfter, &userAfter);
-            auto ticks = [](FILETIME t) {
-                return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-            };
-            run.cpu = double(ticks(kernelAfter) - ticks(kernelBefore) + ticks(userAfter) -
-                             ticks(userBefore)) /
-                      1e7;
-        }
+    const LONGLONG end = Counter();
+    if (window)
         PostMessageA(window, WM_CLOSE, 0, 0);
-    }
     if (WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0)
         TerminateProcess(info.hProcess, 1);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    return run;
+    if (started)
+        *started = begin;
+    return window ? Milliseconds(begin, end) : -1;
 }
 
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    if (values.empty())
+        return 0;
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string Copy(const std::string& from, const std::string& folder, const char* name)
+{
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string to = folder + "\\" + name;
+    if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) {
+        std::printf("cannot copy %s\n", from.c_str());
+        std::exit(1);
+    }
+    return to;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
-    const DWORD idleSeconds = argc > 2 ? DWORD(std::atoi(argv[2])) : 60;
-
+    if (argc < 6) {
+        std::printf("usage: startup_bench runs QIM.EXE traced-QIM.EXE bare_clock.exe "
+                    "minimal_window.exe\n");
+        return 2;
+    }
+    const int runs = std::max(1, std::atoi(argv[1]));
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
-    const std::string folder =
-        std::string(temp) + "qim-bench-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string clock = folder + "\\QIM.EXE";
-    const std::string minimal = folder + "\\minimal_window.exe";
-    CopyFileA((Folder() + "\\QIM.EXE").c_str(), clock.c_str(), FALSE);
-    CopyFileA((Folder() + "\\minimal_window.exe").c_str(), minimal.c_str(), FALSE);
+    const std::string root =
+        std::string(temp) + "qim-startup-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(root.c_str(), nullptr);
 
-    std::vector<double> clockTimes, minimalTimes;
-    for (int i = 0; i < runs; ++i) {
-        const Run c = Start(clock, "TfrmMain", 0);
-        const Run m = Start(minimal, "MinimalWindow", 0);
-        if (c.startup < 0 || m.startup < 0) {
-            std::printf("a program did not show its window\n");
-            return 1;
+    std::vector<Program> programs = {
+        {"bare clock", "BareClock", Copy(argv[4], root + "\\bare", "bare_clock.exe"), {}},
+        {"QIM.EXE (Release, stripped)", "TfrmMain", Copy(argv[2], root + "\\qim", "QIM.EXE"), {}},
+        {"minimal window", "MinimalWindow", Copy(argv[5], root + "\\minimal", "minimal.exe"), {}},
+    };
+    for (int i = 0; i < runs; ++i)
+        for (Program& program : programs) {
+            const double ms = Start(program.exe, program.className);
+            if (ms < 0) {
+                std::printf("%s did not show its window\n", program.label);
+                return 1;
+            }
+            program.startups.push_back(ms);
         }
-        clockTimes.push_back(c.startup);
-        minimalTimes.push_back(m.startup);
-    }
-    const double clockMedian = Median(clockTimes), minimalMedian = Median(minimalTimes);
-    std::printf("start-up to first visible window, median of %d runs:\n", runs);
-    std::printf("  QIM.EXE            %8.1f ms\n", clockMedian * 1000);
-    std::printf("  minimal window     %8.1f ms\n", minimalMedian * 1000);
-    std::printf("  ratio              %8.2f\n", clockMedian / minimalMedian);
 
-    if (idleSeconds) {
-        const Run idle = Start(clock, "TfrmMain", idleSeconds * 1000);
-        std::printf("idle: %.3f s of CPU over %lu s of running (%.3f %%)\n", idle.cpu, idleSeconds,
-                    100.0 * idle.cpu / idleSeconds);
+    const double bare = Median(programs[0].startups);
+    std::printf("start-up to the first visible window, median of %d rounds:\n", runs);
+    for (const Program& program : programs) {
+        const auto [low, high] =
+            std::minmax_element(program.startups.begin(), program.startups.end());
+        std::printf("  %-30s %7.1f ms  x%.2f of the bare clock  (%.1f .. %.1f)\n", program.label,
+                    Median(program.startups), Median(program.startups) / bare, *low, *high);
     }
-    DeleteFileA(clock.c_str());
-    DeleteFileA(minimal.c_str());
-    DeleteFileA((folder + "\\QIM.INI").c_str());
-    RemoveDirectoryA(folder.c_str());
+
+    // The traced copy: when each step ended, in ms since CreateProcess.
+    const std::string traced = Copy(argv[3], root + "\\traced", "QIM.EXE");
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<double>> steps;
+    for (int i = 0; i < runs; ++i) {
+        LONGLONG started = 0;
+        const double visible = Start(traced, "TfrmMain", &started);
+        std::ifstream file(traced + ".trace");
+        std::string line;
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            LONGLONG counter = 0;
+            std::string step;
+            fields >> counter;
+            std::getline(fields >> std::ws, step);
+            if (!steps.count(step))
+                order.push_back(step);
+            steps[step].push_back(Milliseconds(started, counter));
+        }
+        file.close();
+        DeleteFileA((traced + ".trace").c_str());
+        if (!steps.count("window visible (poller)"))
+            order.push_back("window visible (poller)");
+        steps["window visible (poller)"].push_back(visible);
+    }
+    std::printf("traced QIM.EXE: each step's end since CreateProcess, median of %d runs:\n", runs);
+    double previous = 0;
+    for (const std::string& step : order) {
+        const double at = Median(steps[step]);
+        std::printf("  %-30s %7.1f ms  (+%.1f)\n", step.c_str(), at, at - previous);
+        previous = at;
+    }
+
+    for (const char* folder : {"bare", "qim", "minimal", "traced"}) {
+        const std::string path = root + "\\" + folder;
+        for (const char* file : {"bare_clock.exe", "QIM.EXE", "minimal.exe", "QIM.INI"})
+            DeleteFileA((path + "\\" + file).c_str());
+        RemoveDirectoryA(path.c_str());
+    }
+    RemoveDirectoryA(root.c_str());
     return 0;
 }

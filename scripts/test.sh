@@ -13,6 +13,8 @@ cd "$QIM_ROOT"
 
 "$QIM_ROOT/scripts/setup.sh"
 "$QIM_ROOT/scripts/build.sh" windows native
+# The release package, so that its test (package.*) runs what a user would unpack.
+"$QIM_ROOT/scripts/package.sh"
 
 ctest_args=("$@")
 # A full run that finds no test means discovery broke, not that all is well.

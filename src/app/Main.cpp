@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/About.h"
+#include "app/StartupTrace.h"
 #include "app/logic/Beat.h"
 #include "toolkit/IniFiles.h"
 #include "toolkit/SysUtils.h"
@@ -44,6 +45,7 @@ TimeFormatSettings UserTimeFormat()
 
 TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 {
+    StartupMark("frmMain constructor");
     BeginLayout();
     SetName("frmMain");
     SetBorderStyle(bsNone);
@@ -110,6 +112,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TrayIcon1->SetRBPopupMenu(PopupMenu1);
     TrayIcon1->SetVisible(true);
     TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
+    StartupMark("frmMain components");
     EndLayout();
 }
 
@@ -175,9 +178,13 @@ void TfrmMain::FormCreate(TObject*)
     HWND application = Application->Handle();
     SetWindowLongA(application, GWL_EXSTYLE,
                    GetWindowLongA(application, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    StartupMark("FormCreate: no taskbar button");
     timeFormat_ = UserTimeFormat();
+    StartupMark("FormCreate: time format");
     ReadSettings();
+    StartupMark("FormCreate: settings");
     Timer1Timer(this);
+    StartupMark("FormCreate: first tick");
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction&)
@@ -193,10 +200,12 @@ void TfrmMain::ReadSettings()
     // The stay-on-top state comes first: changing it makes the window again.
     pomStayOn->SetChecked(!ini.ReadBool("Window", "StayOn", true));
     pomStayOnClick(this);
+    StartupMark("settings: stay on top, tray icon");
     SetTop(ini.ReadInteger("Window", "Top", 0));
     SetLeft(ini.ReadInteger("Window", "Left", 0));
     SetHeight(ini.ReadInteger("Window", "Height", 122));
     SetWidth(ini.ReadInteger("Window", "Width", 162));
+    StartupMark("settings: window bounds");
 
     auto readLine = [&ini](const char* section, TShadowLabel* line, int top) {
         const std::string face = ini.ReadString(section, "FN", "");
@@ -212,6 +221,7 @@ void TfrmMain::ReadSettings()
     readLine("Clock", shlTime, TimeLineTop);
     readLine("IT", shlIT, ITLineTop);
     shlIT->SetVisible(ini.ReadBool("IT", "Visible", true));
+    StartupMark("settings: clock lines");
 
     BackgroundFileName = ini.ReadString("BG", "FN", "QIM.BMP");
     if (FileExists(BackgroundFileName)) {

@@ -4,6 +4,7 @@
 #include "app/Help.h"
 #include "app/Main.h"
 #include "app/Option.h"
+#include "app/StartupTrace.h"
 #include "controls/FontNameComboBox.h"
 #include "toolkit/SysUtils.h"
 
@@ -13,6 +14,7 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    StartupMark("WinMain");
     std::string markerName;
     try {
         markerName = ExtractFileName(ModuleFileName());
@@ -36,14 +38,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     std::unique_ptr<TApplication> application;
     try {
         application = std::make_unique<TApplication>();
+        StartupMark("application");
         // Process-wide state of the control units, before any form.
         BuildFontNameList();
+        StartupMark("font catalogue");
         Application->SetTitle("QIM");
         Application->SetHelpFile("QIM.HLP");
         Application->OnHelp = ShowHelpDocument;
         Application->CreateForm(frmMain);
+        StartupMark("frmMain");
         Application->CreateForm(frmOption);
+        StartupMark("frmOption");
         Application->CreateForm(frmAbout);
+        StartupMark("frmAbout");
         Application->Run();
     } catch (...) {
         HandleCallbackException();

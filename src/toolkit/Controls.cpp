@@ -783,15 +783,22 @@ void TWinControl::Paint()
     const int height = update.bottom - update.top;
     if (width <= 0 || height <= 0)
         return;
-    // One off-screen buffer per paint: the background and the windowless children reach the
-    // screen in a single copy, so transparent text over a picture never flickers.
-    OffscreenBuffer buffer(dc, width, height);
+    // Painted off-screen: the background and the windowless children reach the screen in a single
+    // copy, so transparent text over a picture never flickers. Making the buffer costs more than
+    // painting a clock tick's line, so a small one is kept for the next paint; a large one goes,
+    // so that an idle window holds no screenful of pixels.
+    constexpr long KeptBufferPixels = 128L * 256;
+    if (!paintBuffer_ || paintBuffer_->Width() < width || paintBuffer_->Height() < height)
+        paintBuffer_ = std::make_unique<OffscreenBuffer>(dc, width, height);
+    HDC buffer = paintBuffer_->DC();
     {
-        SavedDC state(buffer.DC());
-        SetViewportOrgEx(buffer.DC(), -update.left, -update.top, nullptr);
-        PaintWindow(buffer.DC(), update);
+        SavedDC state(buffer);
+        SetViewportOrgEx(buffer, -update.left, -update.top, nullptr);
+        PaintWindow(buffer, update);
     }
-    BitBlt(dc, update.left, update.top, width, height, buffer.DC(), 0, 0, SRCCOPY);
+    BitBlt(dc, update.left, update.top, width, height, buffer, 0, 0, SRCCOPY);
+    if (long(paintBuffer_->Width()) * paintBuffer_->Height() > KeptBufferPixels)
+        paintBuffer_.reset();
 }
 
 void TWinControl::PaintTo(HDC DC)

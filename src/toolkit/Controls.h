@@ -5,6 +5,7 @@
 #include "toolkit/Graphics.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -262,6 +263,8 @@ private:
     void UpdateTabOrder();
 
     HWND handle_ = nullptr;
+    // The last paint's off-screen buffer, while it is small (see Paint).
+    std::unique_ptr<OffscreenBuffer> paintBuffer_;
     std::vector<TControl*> controls_;
     // The windowed children in tab order.
     std::vector<TWinControl*> tabList_;

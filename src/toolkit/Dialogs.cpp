@@ -4,6 +4,7 @@
 #include "toolkit/GraphicFiles.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Handles.h"
+#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 
 #include <windows.h>
@@ -256,8 +257,8 @@ bool TOpenPictureDialog::Execute()
     dialog.lCustData = reinterpret_cast<LPARAM>(&state);
     dialog.lpfnHook = PreviewHook;
 
-    if (!GetOpenFileNameA(&dialog)) {
-        if (const DWORD error = CommDlgExtendedError())
+    if (!OnDemand::GetOpenFileNameA(&dialog)) {
+        if (const DWORD error = OnDemand::CommDlgExtendedError())
             throw EOSError("The open dialog failed (error " + std::to_string(error) + ")", error);
         return false;
     }
@@ -286,8 +287,9 @@ bool TColorDialog::Execute()
     dialog.rgbResult = ColorToRGB(color_);
     dialog.lpCustColors = customColors_.data();
     dialog.Flags = CC_RGBINIT;
-    if (!(chooseColor ? chooseColor : ChooseColorA)(&dialog)) {
-        if (const DWORD error = CommDlgExtendedError())
+    const BOOL chosen = chooseColor ? chooseColor(&dialog) : OnDemand::ChooseColorA(&dialog);
+    if (!chosen) {
+        if (const DWORD error = OnDemand::CommDlgExtendedError())
             throw EOSError("The colour dialog failed (error " + std::to_string(error) + ")", error);
         return false;
     }

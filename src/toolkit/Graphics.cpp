@@ -26,6 +26,17 @@ int ScreenPixelsPerInch()
     return pixelsPerInch;
 }
 
+HDC MeasuringDC()
+{
+    static const MemoryDCHandle dc = [] {
+        HDC made = CreateCompatibleDC(nullptr);
+        if (!made)
+            RaiseLastOSError("CreateCompatibleDC");
+        return MemoryDCHandle(made);
+    }();
+    return dc.Get();
+}
+
 // ---- TFont
 
 TFont::TFont() : name_(Ansi(u8"ＭＳ Ｐゴシック")), height_(-MulDiv(9, ScreenPixelsPerInch(), 72)) {}

@@ -61,6 +61,11 @@ enum TFontQuality { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased
 // Dots per inch of the screen, the unit between font sizes in points and heights in pixels.
 int ScreenPixelsPerInch();
 
+// A memory DC compatible with the screen, made on first use and kept for the process: text is
+// measured on it, which costs a small part of borrowing the screen's DC each time. Whoever selects
+// something into it restores it before returning.
+HDC MeasuringDC();
+
 class TFont : public TPersistent {
 public:
     // The longest face name a font holds, in bytes.

@@ -105,16 +105,16 @@ void TCustomLabel::AdjustSize()
 {
     if (!autoSize_ || IsLoading() || IsDestroying())
         return;
-    TCanvas measure;
-    WindowDC screen(nullptr);
-    measure.SetHandle(screen.Get());
-    measure.Font()->Assign(Font());
-    measure.RequireFontAndBrush();
+    // The clock measures its caption every second: with the font the label holds, on the kept
+    // measuring DC, rather than a canvas with a font copy on a borrowed screen DC each time.
     const std::string text = DrawnText();
     RECT rect{0, 0, Width(), 0};
-    DrawTextA(screen.Get(), text.data(), static_cast<int>(text.size()), &rect,
-              TextFlags() | DT_CALCRECT);
-    measure.SetHandle(nullptr);
+    {
+        HDC dc = MeasuringDC();
+        SavedDC state(dc);
+        SelectObject(dc, Font()->Handle());
+        DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rect, TextFlags() | DT_CALCRECT);
+    }
     int left = Left();
     if (alignment_ == taRightJustify)
         left += Width() - rect.right;

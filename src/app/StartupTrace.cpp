@@ -1,0 +1,54 @@
+#include "app/StartupTrace.h"
+
+#ifdef QIM_STARTUP_TRACE
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Mark {
+    LONGLONG counter;
+    const char* step;
+};
+
+// Kept in memory and written at exit, so the trace costs the start-up nothing measurable. The
+// counter is the machine's, so the starter can subtract its own reading at CreateProcess.
+class Trace {
+public:
+    Trace() { Add("static initialisation"); }
+    ~Trace()
+    {
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        if (FILE* file = std::fopen((std::string(path) + ".trace").c_str(), "w")) {
+            for (const Mark& mark : marks_)
+                std::fprintf(file, "%lld %s\n", mark.counter, mark.step);
+            std::fclose(file);
+        }
+    }
+    void Add(const char* step)
+    {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        marks_.push_back({now.QuadPart, step});
+    }
+
+private:
+    std::vector<Mark> marks_;
+};
+
+// Made before the other units' state, so its first mark is the start of static initialisation.
+Trace trace __attribute__((init_priority(101)));
+
+} // namespace
+
+void StartupMark(const char* Step)
+{
+    trace.Add(Step);
+}
+
+#endif

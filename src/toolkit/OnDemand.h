@@ -1,0 +1,43 @@
+#pragma once
+// System libraries that only some commands need, loaded on the first call instead of at start-up:
+// the common dialogs library drags in the print spooler and its Unix libraries, which a clock
+// that nobody opens a dialog in never needs.
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+// A library loaded on first use and freed with the object.
+class TOnDemandLibrary {
+public:
+    explicit TOnDemandLibrary(const char* Name) : name_(Name) {}
+    ~TOnDemandLibrary();
+    TOnDemandLibrary(const TOnDemandLibrary&) = delete;
+    TOnDemandLibrary& operator=(const TOnDemandLibrary&) = delete;
+
+    bool Loaded() const { return module_ != nullptr; }
+    // The named function, loading the library first; raises EOSError when either is missing.
+    template <class F>
+    F Function(const char* Name)
+    {
+        // Through void (*)(), which converts to any function pointer type without a warning.
+        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(Address(Name)));
+    }
+
+private:
+    FARPROC Address(const char* Name);
+
+    const char* name_;
+    HMODULE module_ = nullptr;
+};
+
+// The process's one handle on comdlg32.
+TOnDemandLibrary& CommonDialogLibrary();
+
+// The common dialog functions, called through CommonDialogLibrary(); same contracts as the
+// platform's.
+namespace OnDemand {
+BOOL GetOpenFileNameA(OPENFILENAMEA* Dialog);
+BOOL ChooseColorA(CHOOSECOLORA* Dialog);
+DWORD CommDlgExtendedError();
+} // namespace OnDemand

@@ -335,10 +335,41 @@ TControl* TWinControl::ControlAtPos(POINT Point) const
     return nullptr;
 }
 
+namespace {
+
+// A minimised window's client area is that of its icon; what counts is the area it has when
+// restored: its bounds less the frame its styles give it.
+SIZE RestoredFrameSize(HWND window)
+{
+    RECT frame{};
+    const auto style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & ~WS_MINIMIZE;
+    const auto exStyle = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
+    AdjustWindowRectEx(&frame, style, GetMenu(window) != nullptr, exStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Top-level windows that are not tool windows report their restored place in work-area
+// coordinates.
+POINT WorkAreaOffset(HWND window, const RECT& bounds)
+{
+    if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)
+        return {0, 0};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromRect(&bounds, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return {0, 0};
+    return {monitor.rcWork.left - monitor.rcMonitor.left,
+            monitor.rcWork.top - monitor.rcMonitor.top};
+}
+
+} // namespace
+
 int TWinControl::ClientWidth() const
 {
     if (!handle_)
         return Width();
+    if (IsIconic(handle_))
+        return std::max(0, Width() - static_cast<int>(RestoredFrameSize(handle_).cx));
     RECT client{};
     GetClientRect(handle_, &client);
     return client.right;
@@ -348,6 +379,8 @@ int TWinControl::ClientHeight() const
 {
     if (!handle_)
         return Height();
+    if (IsIconic(handle_))
+        return std::max(0, Height() - static_cast<int>(RestoredFrameSize(handle_).cy));
     RECT client{};
     GetClientRect(handle_, &client);
     return client.bottom;
@@ -703,11 +736,26 @@ void TWinControl::Realign()
 
 void TWinControl::BoundsChanged(const RECT&)
 {
-    if (handle_)
-        SetWindowPos(handle_, nullptr, Left(), Top(), Width(), Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    else
+    if (!handle_) {
         Realign();
+        return;
+    }
+    if (IsIconic(handle_)) {
+        // Moving a minimised window moves its icon: the bounds are those it is restored to.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(handle_, &placement);
+        const RECT bounds = BoundsRect();
+        const POINT offset = WorkAreaOffset(handle_, bounds);
+        placement.rcNormalPosition = bounds;
+        OffsetRect(&placement.rcNormalPosition, -offset.x, -offset.y);
+        placement.flags = 0;
+        placement.showCmd = IsWindowVisible(handle_) ? SW_SHOWMINNOACTIVE : SW_HIDE;
+        SetWindowPlacement(handle_, &placement);
+        Realign();
+        return;
+    }
+    SetWindowPos(handle_, nullptr, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinControl::TextChanged()

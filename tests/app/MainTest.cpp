@@ -207,6 +207,60 @@ TEST_F(ClockWindowTest, HideThenShowRestoresPlaceAndFlipsTheMenuCaption)
     EXPECT_EQ(form->Width(), 200);
 }
 
+TEST_F(ClockWindowTest, CommandsChosenWhileHiddenTakeEffectWhenShownAgain)
+{
+    ImageWidth = 643;
+    ImageHeight = 481;
+    const SIZE frame = [&] {
+        const RECT outer = WindowRect(form->Handle());
+        RECT client{};
+        GetClientRect(form->Handle(), &client);
+        return SIZE{outer.right - outer.left - client.right, outer.bottom - outer.top - client.bottom};
+    }();
+    struct Case {
+        TMenuItem* TfrmMain::*item;
+        int clientWidth;
+        int clientHeight;
+    };
+    const Case cases[] = {
+        {&TfrmMain::pomGSA, 643, 481},
+        {&TfrmMain::pom75, 480, 360},
+        {&TfrmMain::pomHalf, 321, 240},
+    };
+    for (const Case& c : cases) {
+        form->SetBounds(300, 200, 180, 140);
+        form->pomVisible->Click();
+        ASSERT_FALSE(IsWindowVisible(form->Handle()));
+        (form->*c.item)->Click();
+        form->pomWFind->Click();
+        // Hidden, the window reports the bounds it will show at.
+        EXPECT_EQ(form->Left(), 0);
+        EXPECT_EQ(form->ClientWidth(), c.clientWidth);
+        form->pomVisible->Click();
+        ASSERT_TRUE(IsWindowVisible(form->Handle()));
+        const RECT rect = WindowRect(form->Handle());
+        EXPECT_EQ(rect.left, 0);
+        EXPECT_EQ(rect.top, 0);
+        EXPECT_EQ(rect.right - rect.left, c.clientWidth + frame.cx);
+        EXPECT_EQ(rect.bottom - rect.top, c.clientHeight + frame.cy);
+        EXPECT_EQ(form->ClientHeight(), c.clientHeight);
+        EXPECT_EQ(form->Image1->Width(), c.clientWidth);
+    }
+}
+
+TEST_F(ClockWindowTest, ClosingWhileHiddenWritesTheShownBounds)
+{
+    form->SetBounds(40, 30, 200, 150);
+    form->pomVisible->Click();
+    ASSERT_TRUE(IsIconic(form->Handle()));
+    form->Close();
+    const std::string ini = SettingsPath();
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "Left", -1, ini.c_str()), 40);
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "Top", -1, ini.c_str()), 30);
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "Width", -1, ini.c_str()), 200);
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "Height", -1, ini.c_str()), 150);
+}
+
 TEST_F(ClockWindowTest, AlwaysOnTopTogglesAndTwiceReturnsToTheFirstState)
 {
     auto topmost = [&] {

@@ -56,7 +56,14 @@ void TForm::EndLayout()
 {
     LoadedTree(this);
     Loaded();
-    DoCreate();
+    // OnCreate is an event like any other: its error is shown and the form lives on.
+    try {
+        DoCreate();
+    } catch (...) {
+        if (!Application)
+            throw;
+        Application->HandleException(std::current_exception());
+    }
 }
 
 void TForm::DoCreate()

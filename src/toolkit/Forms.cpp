@@ -293,11 +293,6 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
 {
-    Application = this;
-    SetCallbackExceptionHandler([](std::exception_ptr error) {
-        if (Application)
-            Application->HandleException(error);
-    });
     const std::string exe = ExtractFileName(ModuleFileName());
     title_ = exe.substr(0, exe.size() - ExtractFileExt(exe).size());
 
@@ -318,6 +313,12 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
     if (HICON icon =
             static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)))
         icon_.SetHandle(icon);
+    // Published last: a constructor that throws must leave nothing pointing at this object.
+    Application = this;
+    SetCallbackExceptionHandler([](std::exception_ptr error) {
+        if (Application)
+            Application->HandleException(error);
+    });
 }
 
 TApplication::~TApplication()

@@ -34,6 +34,32 @@ public:
     }
 };
 
+// Makes every window of one class fail to be created on this thread.
+class RefuseWindowClass {
+public:
+    explicit RefuseWindowClass(const char* name)
+    {
+        refused = name;
+        hook_ = SetWindowsHookExA(WH_CBT, &Hook, nullptr, GetCurrentThreadId());
+    }
+    ~RefuseWindowClass() { UnhookWindowsHookEx(hook_); }
+    bool Installed() const { return hook_ != nullptr; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND) {
+            const auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+            if (HIWORD(reinterpret_cast<ULONG_PTR>(create->lpszClass)) != 0 &&
+                refused == create->lpszClass)
+                return 1;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline std::string refused;
+    HHOOK hook_;
+};
+
 } // namespace
 
 TEST(FormCreation, AnErrorInOnCreateGoesToTheErrorHandlerAndTheFormLives)
@@ -47,4 +73,24 @@ TEST(FormCreation, AnErrorInOnCreateGoesToTheErrorHandlerAndTheFormLives)
     EXPECT_FALSE(form->IsLoading());
     EXPECT_NE(form->Handle(), nullptr);
     delete form;
+}
+
+TEST(ApplicationObject, AConstructorThatFailsLeavesTheCurrentApplicationInPlace)
+{
+    EnsureApplication();
+    TApplication* current = Application;
+    RefuseWindowClass refuse("TApplication");
+    ASSERT_TRUE(refuse.Installed());
+    EXPECT_THROW(TApplication failed, EOSError);
+    EXPECT_EQ(Application, current);
+
+    // The callback error handler still reaches the live application.
+    HandledErrors errors;
+    try {
+        throw Exception("after");
+    } catch (...) {
+        HandleCallbackException();
+    }
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0], "after");
 }

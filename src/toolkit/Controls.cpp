@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 TShiftState ShiftStateFromKeys(WPARAM keys)
 {
@@ -457,8 +458,12 @@ void TWinControl::CreateHandle()
         CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
                         params.Style, params.X, params.Y, params.Width, params.Height,
                         params.WndParent, nullptr, GetModuleHandleA(nullptr), this);
-    if (!window)
+    if (!window) {
+        handle_ = nullptr;
+        if (std::exception_ptr error = std::exchange(createError_, nullptr))
+            std::rethrow_exception(error);
         RaiseLastOSError("CreateWindowExA");
+    }
     for (TControl* control : controls_)
         if (auto* windowed = dynamic_cast<TWinControl*>(control))
             windowed->HandleNeeded();
@@ -513,6 +518,16 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WPar
         control->mouseOver_ = nullptr;
         control->trackingLeave_ = false;
         return DefWindowProcA(Window, Msg, WParam, LParam);
+    }
+    if (Msg == WM_NCCREATE || Msg == WM_CREATE) {
+        // A failure here fails the creation; CreateHandle raises it in place of the platform's
+        // own, less telling error.
+        try {
+            return control->WndProc(Msg, WParam, LParam);
+        } catch (...) {
+            control->createError_ = std::current_exception();
+            return Msg == WM_NCCREATE ? FALSE : -1;
+        }
     }
     return Guarded(LRESULT{0}, [&] { return control->WndProc(Msg, WParam, LParam); });
 }

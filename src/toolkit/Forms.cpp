@@ -234,10 +234,12 @@ TModalResult TForm::ShowModal()
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM list) -> BOOL {
-            auto* windows = reinterpret_cast<std::vector<HWND>*>(list);
-            if (IsWindowVisible(window) && IsWindowEnabled(window))
-                windows->push_back(window);
-            return TRUE;
+            return Guarded(FALSE, [&] {
+                auto* windows = reinterpret_cast<std::vector<HWND>*>(list);
+                if (IsWindowVisible(window) && IsWindowEnabled(window))
+                    windows->push_back(window);
+                return TRUE;
+            });
         },
         reinterpret_cast<LPARAM>(&disabled));
     std::erase(disabled, own);

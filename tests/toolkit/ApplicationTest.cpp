@@ -34,6 +34,28 @@ public:
     }
 };
 
+// A window whose handling of one creation message fails.
+class FailingWindow : public TWinControl {
+public:
+    FailingWindow(TComponent* AOwner, UINT failAt) : TWinControl(AOwner), failAt_(failAt) {}
+
+protected:
+    void CreateParams(TCreateParams& Params) override
+    {
+        TWinControl::CreateParams(Params);
+        Params.Style = WS_POPUP;
+    }
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override
+    {
+        if (Msg == failAt_)
+            throw Exception("made badly");
+        return TWinControl::WndProc(Msg, WParam, LParam);
+    }
+
+private:
+    UINT failAt_;
+};
+
 // Makes every window of one class fail to be created on this thread.
 class RefuseWindowClass {
 public:
@@ -73,6 +95,22 @@ TEST(FormCreation, AnErrorInOnCreateGoesToTheErrorHandlerAndTheFormLives)
     EXPECT_FALSE(form->IsLoading());
     EXPECT_NE(form->Handle(), nullptr);
     delete form;
+}
+
+TEST(FormCreation, AFailureWhileTheWindowIsMadeIsRaisedAsItself)
+{
+    for (UINT message : {UINT{WM_NCCREATE}, UINT{WM_CREATE}}) {
+        HandledErrors errors;
+        FailingWindow window(nullptr, message);
+        try {
+            window.HandleNeeded();
+            ADD_FAILURE() << "no error for message " << message;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "made badly") << message;
+        }
+        EXPECT_FALSE(window.HandleAllocated()) << message;
+        EXPECT_TRUE(errors.messages.empty()) << "raised, not also shown";
+    }
 }
 
 TEST(ApplicationObject, AConstructorThatFailsLeavesTheCurrentApplicationInPlace)

@@ -161,6 +161,11 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         info->ptMinTrackSize = POINT{MinimumTrackSize, MinimumTrackSize};
         return result;
     }
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse: no button release will come to end the drag.
+        if (reinterpret_cast<HWND>(LParam) != Handle())
+            Dragging = false;
+        break;
     case WM_SETTINGCHANGE:
         // The user may have changed the regional time format.
         timeFormat_ = UserTimeFormat();

@@ -166,6 +166,24 @@ TEST_F(ClockWindowTest, OtherButtonsStartNoDragButAnyReleaseEndsOne)
     Send(WM_LBUTTONUP, 0, start);
 }
 
+TEST_F(ClockWindowTest, LosingTheMouseCaptureEndsADrag)
+{
+    const POINT start = OnPicture();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    ASSERT_TRUE(form->Dragging);
+    ASSERT_EQ(GetCapture(), form->Handle());
+    // A message box or another window takes the mouse; the button release goes there.
+    HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(other, nullptr);
+    SetCapture(other);
+    ReleaseCapture();
+    DestroyWindow(other);
+    EXPECT_FALSE(form->Dragging);
+    Send(WM_MOUSEMOVE, 0, {start.x + 30, start.y + 20});
+    EXPECT_EQ(WindowRect(form->Handle()).left, 0) << "a move without a button moved the window";
+}
+
 TEST_F(ClockWindowTest, RightClickOpensTheContextMenuWithoutDragging)
 {
     int popups = 0;

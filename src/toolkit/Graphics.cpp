@@ -12,11 +12,6 @@ COLORREF ColorToRGB(TColor color)
     return static_cast<COLORREF>(color);
 }
 
-bool IsLeadByte(unsigned char byte)
-{
-    return IsDBCSLeadByte(byte) != FALSE;
-}
-
 int ScreenPixelsPerInch()
 {
     static const int pixelsPerInch = [] {

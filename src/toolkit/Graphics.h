@@ -48,9 +48,6 @@ constexpr TColor clBtnHighlight = SystemColor(COLOR_BTNHIGHLIGHT);
 // The RGB value of a colour, system colours looked up now.
 COLORREF ColorToRGB(TColor color);
 
-// Whether a byte starts a double-byte character in the ANSI code page.
-bool IsLeadByte(unsigned char byte);
-
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;
 

@@ -1,26 +1,10 @@
 #include "toolkit/SysUtils.h"
 
+#include "toolkit/logic/DbcsText.h"
+
 #include <windows.h>
 
 #include <vector>
-
-namespace {
-
-size_t FolderEnd(std::string_view path)
-{
-    const size_t slash = path.find_last_of("\\:");
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-size_t ExtensionStart(std::string_view path)
-{
-    const size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot < FolderEnd(path))
-        return path.size();
-    return dot;
-}
-
-} // namespace
 
 void RaiseLastOSError(std::string_view call)
 {
@@ -69,19 +53,24 @@ std::string FormatMessageText(std::string_view pattern, std::string_view argumen
     return text;
 }
 
+bool IsLeadByte(unsigned char byte)
+{
+    return IsDBCSLeadByte(byte) != FALSE;
+}
+
 std::string ExtractFileName(std::string_view path)
 {
-    return std::string(path.substr(FolderEnd(path)));
+    return std::string(path.substr(FileNameStart(path, IsLeadByte)));
 }
 
 std::string ExtractFileExt(std::string_view path)
 {
-    return std::string(path.substr(ExtensionStart(path)));
+    return std::string(path.substr(ExtensionStart(path, IsLeadByte)));
 }
 
 std::string ChangeFileExt(std::string_view path, std::string_view extension)
 {
-    std::string result(path.substr(0, ExtensionStart(path)));
+    std::string result(path.substr(0, ExtensionStart(path, IsLeadByte)));
     result += extension;
     return result;
 }

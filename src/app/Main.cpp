@@ -196,7 +196,15 @@ void TfrmMain::ReadSettings()
 
     // The stay-on-top state comes first: changing it makes the window again.
     pomStayOn->SetChecked(!ini.ReadBool("Window", "StayOn", true));
-    pomStayOnClick(this);
+    // A notification area that refuses the icon must not cost the rest of the settings, which
+    // closing writes back. A refusal is shown once; the icon comes with "TaskbarCreated".
+    const bool trayRefused = TrayIcon1->Visible() && !TrayIcon1->Registered();
+    try {
+        pomStayOnClick(this);
+    } catch (const ENotifyIconError&) {
+        if (!trayRefused)
+            Application->HandleException(std::current_exception());
+    }
     SetTop(ini.ReadInteger("Window", "Top", 0));
     SetLeft(ini.ReadInteger("Window", "Left", 0));
     SetHeight(ini.ReadInteger("Window", "Height", 122));
@@ -318,8 +326,10 @@ void TfrmMain::pomStayOnClick(TObject*)
     // icon is taken out before and put back with the new window after.
     TrayIcon1->SetVisible(false);
     SetFormStyle(pomStayOn->Checked() ? fsNormal : fsStayOnTop);
-    TrayIcon1->SetVisible(true);
+    // The check mark follows the style before the icon goes back: a shell that refuses the icon
+    // must not leave the two apart.
     pomStayOn->SetChecked(!pomStayOn->Checked());
+    TrayIcon1->SetVisible(true);
 }
 
 void TfrmMain::pomCFindClick(TObject*)

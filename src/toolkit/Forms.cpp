@@ -48,8 +48,16 @@ void TForm::LoadedTree(TComponent* Component)
 {
     for (int i = 0; i < Component->ComponentCount(); ++i)
         LoadedTree(Component->Components(i));
-    if (Component != this && Component->IsLoading())
+    if (Component == this || !Component->IsLoading())
+        return;
+    // A component that fails to finish loading is shown as an error; the form is still made.
+    try {
         Component->Loaded();
+    } catch (...) {
+        if (!Application)
+            throw;
+        Application->HandleException(std::current_exception());
+    }
 }
 
 void TForm::EndLayout()
@@ -335,6 +343,19 @@ TApplication::~TApplication()
 
 LRESULT CALLBACK TApplication::WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
+    if (Application && Application->handle_ == Window && !Application->hooks_.empty()) {
+        LRESULT result = 0;
+        // A hook may unhook itself or others: run a copy.
+        const auto hooks = Application->hooks_;
+        const bool handled = Guarded(false, [&] {
+            for (const auto& hook : hooks)
+                if (hook.second(Msg, WParam, LParam, result))
+                    return true;
+            return false;
+        });
+        if (handled)
+            return result;
+    }
     if (Msg == WM_CLOSE && Application && Application->handle_ == Window) {
         Guarded(0, [] {
             if (TForm* main = Application->MainForm())
@@ -344,6 +365,18 @@ LRESULT CALLBACK TApplication::WindowProcedure(HWND Window, UINT Msg, WPARAM WPa
         return 0;
     }
     return DefWindowProcA(Window, Msg, WParam, LParam);
+}
+
+int TApplication::HookMainWindow(TWindowHook Hook)
+{
+    const int id = nextHookId_++;
+    hooks_.emplace_back(id, std::move(Hook));
+    return id;
+}
+
+void TApplication::UnhookMainWindow(int Id)
+{
+    std::erase_if(hooks_, [Id](const auto& hook) { return hook.first == Id; });
 }
 
 void TApplication::SetTitle(std::string_view Value)

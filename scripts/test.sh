@@ -10,6 +10,8 @@ source "$QIM_ROOT/scripts/wine-session.sh"
 cd "$QIM_ROOT"
 
 "$QIM_ROOT/scripts/setup.sh"
+# The locale exists from here on.
+qim_use_locale
 "$QIM_ROOT/scripts/build.sh" windows native
 
 ctest_args=("$@")

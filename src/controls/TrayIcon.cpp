@@ -166,7 +166,7 @@ void TTrayIcon::SetIcon(TIcon* Value)
     if (Value)
         icon_->Assign(Value);
     else if (!icon_->Empty())
-        icon_->SetHandle(nullptr);
+        icon_->SetHandle(IconHandle{});
     else
         IconChanged();
 }

@@ -264,11 +264,7 @@ void TControl::MouseLeave()
 
 void TGraphicControl::PaintTo(HDC DC)
 {
-    struct Borrow {
-        TCanvas& canvas;
-        Borrow(TCanvas& c, HDC dc) : canvas(c) { canvas.SetHandle(dc); }
-        ~Borrow() { canvas.SetHandle(nullptr); }
-    } borrow(canvas_, DC);
+    TCanvasBorrow borrow(canvas_, DC);
     Paint();
 }
 
@@ -683,14 +679,9 @@ void TWinControl::ContextMenu(LPARAM LParam)
 
 void TWinControl::Paint()
 {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(handle_, &paint);
-    struct EndPaintScope {
-        HWND window;
-        PAINTSTRUCT* paint;
-        ~EndPaintScope() { EndPaint(window, paint); }
-    } endPaint{handle_, &paint};
-    const RECT& update = paint.rcPaint;
+    const PaintDC paint(handle_);
+    HDC dc = paint.Get();
+    const RECT& update = paint.Update();
     const int width = update.right - update.left;
     const int height = update.bottom - update.top;
     if (width <= 0 || height <= 0)

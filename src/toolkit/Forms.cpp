@@ -322,7 +322,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
         RaiseLastOSError("CreateWindowExA");
     if (HICON icon =
             static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)))
-        icon_.SetHandle(icon);
+        icon_.SetHandle(IconHandle(icon));
     // Published last: a constructor that throws must leave nothing pointing at this object.
     Application = this;
     SetCallbackExceptionHandler([](std::exception_ptr error) {

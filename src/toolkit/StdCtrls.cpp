@@ -97,16 +97,18 @@ void TCustomLabel::AdjustSize()
 {
     if (!autoSize_ || IsLoading() || IsDestroying())
         return;
-    TCanvas measure;
+    // Declared first, so that the DC outlives the canvas that borrows it.
     WindowDC screen(nullptr);
-    measure.SetHandle(screen.Get());
-    measure.Font()->Assign(Font());
-    measure.RequireFontAndBrush();
-    const std::string text = DrawnText();
+    TCanvas measure;
     RECT rect{0, 0, Width(), 0};
-    DrawTextA(screen.Get(), text.data(), static_cast<int>(text.size()), &rect,
-              TextFlags() | DT_CALCRECT);
-    measure.SetHandle(nullptr);
+    {
+        TCanvasBorrow borrow(measure, screen.Get());
+        measure.Font()->Assign(Font());
+        measure.RequireFontAndBrush();
+        const std::string text = DrawnText();
+        DrawTextA(screen.Get(), text.data(), static_cast<int>(text.size()), &rect,
+                  TextFlags() | DT_CALCRECT);
+    }
     int left = Left();
     if (alignment_ == taRightJustify)
         left += Width() - rect.right;

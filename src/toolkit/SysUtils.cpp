@@ -1,5 +1,6 @@
 #include "toolkit/SysUtils.h"
 
+#include "toolkit/Handles.h"
 #include "toolkit/logic/DbcsText.h"
 
 #include <windows.h>
@@ -83,19 +84,13 @@ bool FileExists(const std::string& path)
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes)
 {
-    struct File {
-        HANDLE handle;
-        ~File()
-        {
-            if (handle != INVALID_HANDLE_VALUE)
-                CloseHandle(handle);
-        }
-    } file{CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-    if (file.handle == INVALID_HANDLE_VALUE)
+    const KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file)
         RaiseLastOSError("CreateFileA");
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.handle, &size))
+    if (!GetFileSizeEx(file.Get(), &size))
         RaiseLastOSError("GetFileSizeEx");
     if (static_cast<unsigned long long>(size.QuadPart) > maxBytes)
         throw Exception(path + ": file too large (" + std::to_string(size.QuadPart) + " bytes)");
@@ -103,7 +98,7 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long 
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD read = 0;
-        if (!ReadFile(file.handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
                       &read, nullptr))
             RaiseLastOSError("ReadFile");
         if (read == 0)

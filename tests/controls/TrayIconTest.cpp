@@ -380,7 +380,7 @@ public:
     ApplicationIconCleared()
     {
         saved_.Assign(Application->Icon());
-        Application->Icon()->SetHandle(nullptr);
+        Application->Icon()->SetHandle(IconHandle{});
     }
     ~ApplicationIconCleared() { Application->Icon()->Assign(&saved_); }
     ApplicationIconCleared(const ApplicationIconCleared&) = delete;

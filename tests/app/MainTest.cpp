@@ -40,7 +40,43 @@ protected:
     }
 };
 
+// Real input through the system's queue, at a client point of the window.
+void Click(HWND window, POINT client, DWORD down, DWORD up, int times = 1)
+{
+    ClientToScreen(window, &client);
+    SetCursorPos(client.x, client.y);
+    for (int i = 0; i < times; ++i) {
+        INPUT input[2]{};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = down;
+        input[1].mi.dwFlags = up;
+        SendInput(2, input, sizeof(INPUT));
+    }
+}
+
 } // namespace
+
+TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)
+{
+    int popups = 0;
+    form->PopupMenu1->OnPopup = [&](TObject*) {
+        ++popups;
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            EndMenu();
+        });
+    };
+    // The right button's release, turned into WM_CONTEXTMENU by the system.
+    Click(form->Handle(), OnPicture(), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    EXPECT_TRUE(PumpUntil([&] { return popups == 1; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(form->Dragging);
+
+    // Two clicks within the double-click time: the class style makes the second a double click.
+    Click(form->Handle(), OnPicture(), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(form->Handle()); },
+                          std::chrono::seconds(5)));
+    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"表示(&V)"));
+}
 
 TEST_F(ClockWindowTest, IsACaptionlessSizablePopupOwnedByAToolWindow)
 {

@@ -78,7 +78,8 @@ using MenuHandle = detail::OwnedHandle<HMENU, DestroyMenu>;
 class KernelHandle {
 public:
     KernelHandle() = default;
-    explicit KernelHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle)
+    explicit KernelHandle(HANDLE handle)
+        : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle)
     {
     }
     KernelHandle(KernelHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}

@@ -19,8 +19,8 @@ UINT NextCommand()
 class PopupWindow {
 public:
     PopupWindow()
-        : handle_(NewHiddenWindow("TPUtilWindow", DefWindowProcA, nullptr, WS_EX_TOOLWINDOW,
-                                  WS_POPUP))
+        : handle_(
+              NewHiddenWindow("TPUtilWindow", DefWindowProcA, nullptr, WS_EX_TOOLWINDOW, WS_POPUP))
     {
     }
     ~PopupWindow() { DestroyWindow(handle_); }

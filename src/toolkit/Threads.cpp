@@ -53,7 +53,8 @@ TThread::TThread()
             throw EInvalidOperation("The first thread must be made on the GUI thread");
         syncWindow = NewHiddenWindow(SyncClassName, &TThread::SyncProcedure, HWND_MESSAGE, 0, 0);
     }
-    auto completed = std::make_shared<const KernelHandle>(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    auto completed =
+        std::make_shared<const KernelHandle>(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!*completed)
         RaiseLastOSError("CreateEventA");
     completed_ = std::move(completed);
@@ -164,8 +165,8 @@ void TThread::WaitForHandle()
         while (PeekMessageA(&message, window, CM_THREADDONE, CM_THREADDONE, PM_REMOVE))
             DispatchMessageA(&message);
         const HANDLE thread = handle_.Get();
-        const DWORD result = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE,
-                                                       QS_POSTMESSAGE | QS_SENDMESSAGE);
+        const DWORD result =
+            MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_POSTMESSAGE | QS_SENDMESSAGE);
         if (result != WAIT_OBJECT_0 + 1)
             return;
     }

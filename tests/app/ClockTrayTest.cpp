@@ -146,7 +146,8 @@ TEST(ClockTrayStart, ARefusedIconAtStartIsShownOnceAndAddedWhenTheShellComes)
     Application->OnException = nullptr;
 
     EXPECT_GE(refusedAdds, 2) << "the layout's add and the one after the style change";
-    EXPECT_EQ(errors, std::vector<std::string>{Cp932(u8"タスクトレイにアイコンを登録できません。")});
+    EXPECT_EQ(errors,
+              std::vector<std::string>{Cp932(u8"タスクトレイにアイコンを登録できません。")});
     // The settings were all read, the style and its check mark agree, and the clock ticks.
     EXPECT_EQ(form->Left(), 33);
     EXPECT_EQ(form->shlTime->Font()->Size(), 20);

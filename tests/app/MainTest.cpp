@@ -38,6 +38,18 @@ protected:
     {
         return {form->shlTime->Left() + 3, form->shlTime->Top() + form->shlTime->Height() / 2};
     }
+    // Counts the context menu's openings in `popups` and ends each menu loop as soon as it runs.
+    void CountMenus()
+    {
+        form->PopupMenu1->OnPopup = [this](TObject*) {
+            ++popups;
+            SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+                KillTimer(nullptr, id);
+                EndMenu();
+            });
+        };
+    }
+    int popups = 0;
 };
 
 // Real input through the system's queue, at a client point of the window.
@@ -58,14 +70,7 @@ void Click(HWND window, POINT client, DWORD down, DWORD up, int times = 1)
 
 TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)
 {
-    int popups = 0;
-    form->PopupMenu1->OnPopup = [&](TObject*) {
-        ++popups;
-        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            EndMenu();
-        });
-    };
+    CountMenus();
     // The right button's release, turned into WM_CONTEXTMENU by the system.
     Click(form->Handle(), OnPicture(), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
     EXPECT_TRUE(PumpUntil([&] { return popups == 1; }, std::chrono::seconds(5)));
@@ -73,8 +78,8 @@ TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)
 
     // Two clicks within the double-click time: the class style makes the second a double click.
     Click(form->Handle(), OnPicture(), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(form->Handle()); },
-                          std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        PumpUntil([&] { return !IsWindowVisible(form->Handle()); }, std::chrono::seconds(5)));
     EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"表示(&V)"));
 }
 
@@ -209,8 +214,8 @@ TEST_F(ClockWindowTest, LosingTheMouseCaptureEndsADrag)
     ASSERT_TRUE(form->Dragging);
     ASSERT_EQ(GetCapture(), form->Handle());
     // A message box or another window takes the mouse; the button release goes there.
-    HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                                 nullptr);
+    HWND other =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
     SetCapture(other);
     ReleaseCapture();
@@ -222,15 +227,7 @@ TEST_F(ClockWindowTest, LosingTheMouseCaptureEndsADrag)
 
 TEST_F(ClockWindowTest, RightClickOpensTheContextMenuWithoutDragging)
 {
-    int popups = 0;
-    form->PopupMenu1->OnPopup = [&](TObject*) {
-        ++popups;
-        // The menu loop is about to start; end it as soon as it runs.
-        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            EndMenu();
-        });
-    };
+    CountMenus();
     const POINT start = OnPicture();
     Send(WM_RBUTTONDOWN, MK_RBUTTON, start);
     EXPECT_FALSE(form->Dragging);
@@ -269,7 +266,8 @@ TEST_F(ClockWindowTest, CommandsChosenWhileHiddenTakeEffectWhenShownAgain)
         const RECT outer = WindowRect(form->Handle());
         RECT client{};
         GetClientRect(form->Handle(), &client);
-        return SIZE{outer.right - outer.left - client.right, outer.bottom - outer.top - client.bottom};
+        return SIZE{outer.right - outer.left - client.right,
+                    outer.bottom - outer.top - client.bottom};
     }();
     struct Case {
         TMenuItem* TfrmMain::*item;

@@ -125,8 +125,8 @@ TEST(DbcsText, Cp932LeadByteRanges)
 }
 
 // 表 and ソ end in 0x5C, the byte of "\"; 時計 does not.
-#define JA_HYO "\x95\x5C"     // 表
-#define JA_SO "\x83\x5C"      // ソ
+#define JA_HYO "\x95\x5C"           // 表
+#define JA_SO "\x83\x5C"            // ソ
 #define JA_TOKEI "\x8E\x9E\x8C\x76" // 時計
 
 TEST(DbcsText, PathPartsStepOverDoubleByteCharacters)

@@ -225,8 +225,8 @@ inline std::vector<BrokenFile> WholePicturesWithWarnings()
     files.push_back({"unknown APP7 marker", unknownApp});
 
     std::vector<unsigned char> adobe = good;
-    adobe.insert(adobe.begin() + afterApp0, {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0,
-                                             100, 0, 0, 0, 0, 7});
+    adobe.insert(adobe.begin() + afterApp0,
+                 {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 7});
     files.push_back({"Adobe marker with an unknown transform", adobe});
     return files;
 }

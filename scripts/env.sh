@@ -31,10 +31,16 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 
 # Code page 932 needs the locale to exist; it is generated privately (no change under /etc).
-# The LC_* variables would override LANG, so drop them.
+# The LC_* variables would override LANG, so drop them. Exported only once the locale exists
+# (setup.sh makes it and calls this again): before that every new shell would warn that it
+# cannot set it.
 unset LC_ALL LC_CTYPE LC_MESSAGES LC_COLLATE LC_NUMERIC LC_TIME LC_MONETARY
-export LOCPATH=$QIM_LOCALE_DIR
-export LANG=ja_JP.UTF-8
+qim_use_locale() {
+    [[ -d $QIM_LOCALE_DIR/ja_JP.UTF-8 ]] || return 0
+    export LOCPATH=$QIM_LOCALE_DIR
+    export LANG=ja_JP.UTF-8
+}
+qim_use_locale
 
 export DEBIAN_FRONTEND=noninteractive
 export CMAKE_BUILD_PARALLEL_LEVEL=2

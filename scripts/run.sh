@@ -14,6 +14,7 @@ WINDOW_TIMEOUT_S=30
 SCREENSHOT=$QIM_RUN_DIR/screenshot.png
 
 "$QIM_ROOT/scripts/setup.sh" --run
+qim_use_locale
 "$QIM_ROOT/scripts/build.sh" windows
 
 # The run folder keeps its INI file between runs, like an installed copy.

@@ -12,6 +12,10 @@ PACKAGES=(
     fonts-wine fonts-vlgothic fonts-dejavu-core
     cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libjpeg-dev
     cups-daemon cups-client
+    # The ja_JP locale source; installed at the version of the machine's C library.
+    locales
+    # A desktop with a taskbar and a system tray for the end-to-end tests that need one.
+    icewm
 )
 STAMPS=$QIM_CACHE/stamps
 TOOLCHAIN=$QIM_ROOT/cmake/mingw-w64.cmake
@@ -41,14 +45,28 @@ install_packages() {
     local apt=(qim_host apt-get -y -q
         -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
     "${apt[@]}" update >>"$log" 2>&1 || die "apt-get update failed, see $log"
-    # An upgrade of locales would drag in a new libc; refuse rather than let it happen.
+    # locales comes from the C library's source: asked for at the installed libc's version, so
+    # that it cannot drag in a new libc.
+    local libc requests=() package_request
+    libc=$(dpkg-query -W -f='${Version}' libc-bin 2>/dev/null || true)
+    for package_request in "${missing[@]}"; do
+        if [[ $package_request == locales && -n $libc ]]; then
+            requests+=("locales=$libc")
+        else
+            requests+=("$package_request")
+        fi
+    done
+    # Whatever else is asked for, an upgrade of the C library is refused rather than let happen.
     local plan
-    plan=$("${apt[@]}" install -s --no-install-recommends "${missing[@]}" 2>>"$log") ||
-        die "apt-get cannot install ${missing[*]}, see $log"
-    if grep -q '^Inst locales ' <<<"$plan"; then
-        die "installing ${missing[*]} would upgrade the locales package; not doing that"
+    plan=$("${apt[@]}" install -s --no-install-recommends "${requests[@]}" 2>>"$log") ||
+        die "apt-get cannot install ${requests[*]} (see $log); for locales, the archive must" \
+            "hold the version of the installed libc-bin ($libc): run apt-get update or install" \
+            "locales by hand"
+    if grep -Eq '^Inst (libc6|libc-bin|locales) \[' <<<"$plan"; then
+        die "installing ${requests[*]} would upgrade the C library; not doing that." \
+            "Install locales $libc by hand and run again"
     fi
-    "${apt[@]}" install --no-install-recommends "${missing[@]}" >>"$log" 2>&1 ||
+    "${apt[@]}" install --no-install-recommends "${requests[@]}" >>"$log" 2>&1 ||
         die "apt-get install failed, see $log"
     say "packages installed ($((SECONDS - t0)) s)"
 }
@@ -218,6 +236,7 @@ t_start=$SECONDS
 install_packages
 DEBIAN_SUITE=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 piece locale make_locale "$(declare -f swap_in)"
+qim_use_locale
 piece gtest-mingw build_gtest "$(file_hash "$TOOLCHAIN")" \
     "$(dpkg-query -W -f='${Version}' googletest)" "$(declare -f mingw_cmake swap_in)"
 piece libjpeg-turbo-mingw build_jpeg "$(file_hash "$TOOLCHAIN")" "$DEBIAN_SUITE" \

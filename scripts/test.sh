@@ -12,6 +12,8 @@ source "$QIM_ROOT/scripts/cups-session.sh"
 cd "$QIM_ROOT"
 
 "$QIM_ROOT/scripts/setup.sh"
+# The locale exists from here on.
+qim_use_locale
 "$QIM_ROOT/scripts/build.sh" windows native
 # The release package, so that its test (package.*) runs what a user would unpack.
 "$QIM_ROOT/scripts/package.sh"
@@ -38,6 +40,14 @@ qim_session_start --keeper
 # The session's trap replaced ours; the Wine processes go before the printer daemon.
 trap 'qim_session_stop; qim_cups_stop' EXIT
 echo "test: display $DISPLAY"
-# A test process that Wine fails to start at all (seen once: no output, 0.04 s) gets one more
-# try; ctest's output still shows the failed attempt.
-timeout --kill-after=30s 60m ctest --preset windows --repeat until-pass:2 "${ctest_args[@]}"
+# wine-exec retries a Wine process that failed to start at all, and only that; each retry is
+# announced in the test's output and listed here after the run.
+export QIM_WINE_RETRY_LOG=$QIM_LOG_DIR/wine-retries.log
+: >"$QIM_WINE_RETRY_LOG"
+status=0
+timeout --kill-after=30s 60m ctest --preset windows "${ctest_args[@]}" || status=$?
+if [[ -s $QIM_WINE_RETRY_LOG ]]; then
+    echo "test: $(wc -l <"$QIM_WINE_RETRY_LOG") Wine start failure(s) retried:"
+    sed 's/^/test:   /' "$QIM_WINE_RETRY_LOG"
+fi
+exit "$status"

@@ -165,6 +165,11 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         info->ptMinTrackSize = POINT{MinimumTrackSize, MinimumTrackSize};
         return result;
     }
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse: no button release will come to end the drag.
+        if (reinterpret_cast<HWND>(LParam) != Handle())
+            Dragging = false;
+        break;
     case WM_SETTINGCHANGE:
         // The user may have changed the regional time format.
         timeFormat_ = UserTimeFormat();
@@ -199,7 +204,15 @@ void TfrmMain::ReadSettings()
 
     // The stay-on-top state comes first: changing it makes the window again.
     pomStayOn->SetChecked(!ini.ReadBool("Window", "StayOn", true));
-    pomStayOnClick(this);
+    // A notification area that refuses the icon must not cost the rest of the settings, which
+    // closing writes back. A refusal is shown once; the icon comes with "TaskbarCreated".
+    const bool trayRefused = TrayIcon1->Visible() && !TrayIcon1->Registered();
+    try {
+        pomStayOnClick(this);
+    } catch (const ENotifyIconError&) {
+        if (!trayRefused)
+            Application->HandleException(std::current_exception());
+    }
     StartupMark("settings: stay on top, tray icon");
     SetTop(ini.ReadInteger("Window", "Top", 0));
     SetLeft(ini.ReadInteger("Window", "Left", 0));
@@ -324,8 +337,10 @@ void TfrmMain::pomStayOnClick(TObject*)
     // icon is taken out before and put back with the new window after.
     TrayIcon1->SetVisible(false);
     SetFormStyle(pomStayOn->Checked() ? fsNormal : fsStayOnTop);
-    TrayIcon1->SetVisible(true);
+    // The check mark follows the style before the icon goes back: a shell that refuses the icon
+    // must not leave the two apart.
     pomStayOn->SetChecked(!pomStayOn->Checked());
+    TrayIcon1->SetVisible(true);
 }
 
 void TfrmMain::pomCFindClick(TObject*)

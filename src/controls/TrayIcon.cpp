@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 TrayIdList TrayIconList;
 TCallbackWindow* CallbackWindow = nullptr;
@@ -164,7 +166,7 @@ void TTrayIcon::SetIcon(TIcon* Value)
     if (Value)
         icon_->Assign(Value);
     else if (!icon_->Empty())
-        icon_->SetHandle(nullptr);
+        icon_->SetHandle(IconHandle{});
     else
         IconChanged();
 }
@@ -221,6 +223,14 @@ HICON TTrayIcon::CurrentIconHandle() const
     if (Application)
         return Application->Icon()->Handle();
     return nullptr;
+}
+
+void TTrayIcon::ShellRestarted()
+{
+    if (IsDesigning() || !visible_)
+        return;
+    registered_ = false;
+    NotifyShell(NIM_ADD);
 }
 
 void TTrayIcon::ReadState()
@@ -301,10 +311,34 @@ void TTrayIcon::NotifyShell(DWORD Action)
 TCallbackWindow::TCallbackWindow(TComponent* AOwner) : TWinControl(AOwner)
 {
     SetVisible(false);
+    if (!Application)
+        return;
+    static const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    applicationHook_ = Application->HookMainWindow([](UINT Msg, WPARAM, LPARAM, LRESULT&) {
+        if (Msg != taskbarCreated || taskbarCreated == 0)
+            return false;
+        // Each icon on its own: one refusal must not keep the others out. An error shown for one
+        // may let messages run that destroy others, so each is looked up again by its id.
+        std::vector<std::string> keys;
+        for (void* item : TrayIconList.Items())
+            keys.push_back(IdKey(static_cast<TTrayIcon*>(item)->IconId()));
+        for (const std::string& key : keys) {
+            if (TTrayIcon* icon = FindTrayIcon(key)) {
+                try {
+                    icon->ShellRestarted();
+                } catch (...) {
+                    HandleCallbackException();
+                }
+            }
+        }
+        return false;
+    });
 }
 
 TCallbackWindow::~TCallbackWindow()
 {
+    if (applicationHook_ && Application)
+        Application->UnhookMainWindow(applicationHook_);
     if (CallbackWindow == this)
         CallbackWindow = nullptr;
 }

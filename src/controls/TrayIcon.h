@@ -68,6 +68,10 @@ public:
     // The picture handed to the shell: the own icon, the owner form's, the application's, or 0.
     HICON CurrentIconHandle() const;
 
+    // The shell has (re)started with an empty notification area: adds the icon again if it is to
+    // be visible, also one whose earlier add was refused.
+    void ShellRestarted();
+
     // Around a stored layout: the tip starts empty, and the icon is registered once at the end.
     void ReadState() override;
     void Loaded() override;
@@ -131,6 +135,9 @@ private:
     void LeftButtonUp(TTrayIcon* Icon);
 
     TTrayIcon* currentTrayIcon_ = nullptr;
+    // Hook on the application's window for the shell's "TaskbarCreated" broadcast, which only
+    // top-level windows receive.
+    int applicationHook_ = 0;
     // Waits that end after this window is gone see the token expired and do nothing.
     std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
 

@@ -61,7 +61,10 @@ void TBitmapCanvas::CreateHandle()
         RaiseLastOSError("CreateCompatibleDC");
     dc_.Reset(dc);
     // An empty bitmap has no DIB: the DC keeps its own 1 x 1 bitmap and drawing goes nowhere.
-    initialBitmap_ = bitmap_.Handle() ? SelectObject(dc, bitmap_.Handle()) : nullptr;
+    // The saved state gives the DC its own bitmap back before it is deleted.
+    selection_.emplace(dc);
+    if (bitmap_.Handle())
+        SelectObject(dc, bitmap_.Handle());
     SetHandle(dc);
 }
 
@@ -70,9 +73,7 @@ void TBitmapCanvas::FreeHandle()
     if (!dc_)
         return;
     SetHandle(nullptr);
-    if (initialBitmap_)
-        SelectObject(dc_.Get(), initialBitmap_);
-    initialBitmap_ = nullptr;
+    selection_.reset();
     dc_.Reset();
 }
 
@@ -105,21 +106,8 @@ BitmapHandle TBitmap::Recreate(int width, int height, TPixelFormat format)
     // GDI addresses a DIB's bytes with 32-bit sizes.
     if (stride > 0x7FFFFFFF / static_cast<std::size_t>(height))
         throw EInvalidGraphic("Bitmap is too large");
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top-down: row 0 is the top
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<WORD>(BytesPerPixel(format) * 8);
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) {
-        if (dib)
-            DeleteObject(dib);
-        RaiseLastOSError("CreateDIBSection");
-    }
-    dib_.Reset(dib);
+    dib_ = NewTopDownDib(width, height, static_cast<int>(BytesPerPixel(format) * 8), &bits);
     bits_ = static_cast<unsigned char*>(bits);
     stride_ = stride;
     width_ = width;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 // pfDevice is a 32-bit DIB (blue, green, red, unused per pixel): as fast to blit as a device
@@ -32,7 +33,7 @@ protected:
 private:
     TBitmap& bitmap_;
     MemoryDCHandle dc_;
-    HGDIOBJ initialBitmap_ = nullptr;
+    std::optional<SavedDC> selection_;
 };
 
 class TBitmap : public TGraphic {

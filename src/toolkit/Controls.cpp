@@ -264,11 +264,7 @@ void TControl::MouseLeave()
 
 void TGraphicControl::PaintTo(HDC DC)
 {
-    struct Borrow {
-        TCanvas& canvas;
-        Borrow(TCanvas& c, HDC dc) : canvas(c) { canvas.SetHandle(dc); }
-        ~Borrow() { canvas.SetHandle(nullptr); }
-    } borrow(canvas_, DC);
+    TCanvasBorrow borrow(canvas_, DC);
     Paint();
 }
 
@@ -342,10 +338,41 @@ TControl* TWinControl::ControlAtPos(POINT Point) const
     return nullptr;
 }
 
+namespace {
+
+// A minimised window's client area is that of its icon; what counts is the area it has when
+// restored: its bounds less the frame its styles give it.
+SIZE RestoredFrameSize(HWND window)
+{
+    RECT frame{};
+    const auto style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & ~WS_MINIMIZE;
+    const auto exStyle = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
+    AdjustWindowRectEx(&frame, style, GetMenu(window) != nullptr, exStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Top-level windows that are not tool windows report their restored place in work-area
+// coordinates.
+POINT WorkAreaOffset(HWND window, const RECT& bounds)
+{
+    if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)
+        return {0, 0};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromRect(&bounds, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return {0, 0};
+    return {monitor.rcWork.left - monitor.rcMonitor.left,
+            monitor.rcWork.top - monitor.rcMonitor.top};
+}
+
+} // namespace
+
 int TWinControl::ClientWidth() const
 {
     if (!handle_)
         return Width();
+    if (IsIconic(handle_))
+        return std::max(0, Width() - static_cast<int>(RestoredFrameSize(handle_).cx));
     RECT client{};
     GetClientRect(handle_, &client);
     return client.right;
@@ -355,6 +382,8 @@ int TWinControl::ClientHeight() const
 {
     if (!handle_)
         return Height();
+    if (IsIconic(handle_))
+        return std::max(0, Height() - static_cast<int>(RestoredFrameSize(handle_).cy));
     RECT client{};
     GetClientRect(handle_, &client);
     return client.bottom;
@@ -450,8 +479,12 @@ void TWinControl::CreateHandle()
                         params.Style, params.X, params.Y, params.Width, params.Height,
                         params.WndParent, UnusedChildId(params), GetModuleHandleA(nullptr), this);
     creating_ = outer;
-    if (!window)
+    if (!window) {
+        handle_ = nullptr;
+        if (std::exception_ptr error = std::exchange(createError_, nullptr))
+            std::rethrow_exception(error);
         RaiseLastOSError("CreateWindowExA");
+    }
     for (TControl* control : controls_)
         if (auto* windowed = dynamic_cast<TWinControl*>(control))
             windowed->HandleNeeded();
@@ -555,6 +588,16 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WPar
         control->mouseOver_ = nullptr;
         control->trackingLeave_ = false;
         return result;
+    }
+    if (Msg == WM_NCCREATE || Msg == WM_CREATE) {
+        // A failure here fails the creation; CreateHandle raises it in place of the platform's
+        // own, less telling error.
+        try {
+            return control->WndProc(Msg, WParam, LParam);
+        } catch (...) {
+            control->createError_ = std::current_exception();
+            return Msg == WM_NCCREATE ? FALSE : -1;
+        }
     }
     return Guarded(LRESULT{0}, [&] { return control->WndProc(Msg, WParam, LParam); });
 }
@@ -771,14 +814,9 @@ void TWinControl::ContextMenu(LPARAM LParam)
 
 void TWinControl::Paint()
 {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(handle_, &paint);
-    struct EndPaintScope {
-        HWND window;
-        PAINTSTRUCT* paint;
-        ~EndPaintScope() { EndPaint(window, paint); }
-    } endPaint{handle_, &paint};
-    const RECT& update = paint.rcPaint;
+    const PaintDC paint(handle_);
+    HDC dc = paint.Get();
+    const RECT& update = paint.Update();
     const int width = update.right - update.left;
     const int height = update.bottom - update.top;
     if (width <= 0 || height <= 0)
@@ -846,11 +884,26 @@ void TWinControl::Realign()
 
 void TWinControl::BoundsChanged(const RECT&)
 {
-    if (handle_)
-        SetWindowPos(handle_, nullptr, Left(), Top(), Width(), Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    else
+    if (!handle_) {
         Realign();
+        return;
+    }
+    if (IsIconic(handle_)) {
+        // Moving a minimised window moves its icon: the bounds are those it is restored to.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(handle_, &placement);
+        const RECT bounds = BoundsRect();
+        const POINT offset = WorkAreaOffset(handle_, bounds);
+        placement.rcNormalPosition = bounds;
+        OffsetRect(&placement.rcNormalPosition, -offset.x, -offset.y);
+        placement.flags = 0;
+        placement.showCmd = IsWindowVisible(handle_) ? SW_SHOWMINNOACTIVE : SW_HIDE;
+        SetWindowPlacement(handle_, &placement);
+        Realign();
+        return;
+    }
+    SetWindowPos(handle_, nullptr, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinControl::TextChanged()

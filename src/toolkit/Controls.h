@@ -4,6 +4,7 @@
 #include "toolkit/Classes.h"
 #include "toolkit/Graphics.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -272,4 +273,5 @@ private:
     TControl* mouseCapture_ = nullptr;
     TControl* mouseOver_ = nullptr;
     bool trackingLeave_ = false;
+    std::exception_ptr createError_;
 };

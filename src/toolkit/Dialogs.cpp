@@ -136,10 +136,9 @@ void PaintPreview(const DRAWITEMSTRUCT& item, PreviewState& state)
     if (state.picture) {
         InflateRect(&all, -2, -2);
         TCanvas canvas;
-        canvas.SetHandle(buffer.DC());
+        TCanvasBorrow borrow(canvas, buffer.DC());
         canvas.StretchDraw(FitInto(all, state.picture->Width(), state.picture->Height()),
                            state.picture.get());
-        canvas.SetHandle(nullptr);
     }
     BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, buffer.DC(), 0, 0, SRCCOPY);
 }

@@ -49,15 +49,30 @@ void TForm::LoadedTree(TComponent* Component)
 {
     for (int i = 0; i < Component->ComponentCount(); ++i)
         LoadedTree(Component->Components(i));
-    if (Component != this && Component->IsLoading())
+    if (Component == this || !Component->IsLoading())
+        return;
+    // A component that fails to finish loading is shown as an error; the form is still made.
+    try {
         Component->Loaded();
+    } catch (...) {
+        if (!Application)
+            throw;
+        Application->HandleException(std::current_exception());
+    }
 }
 
 void TForm::EndLayout()
 {
     LoadedTree(this);
     Loaded();
-    DoCreate();
+    // OnCreate is an event like any other: its error is shown and the form lives on.
+    try {
+        DoCreate();
+    } catch (...) {
+        if (!Application)
+            throw;
+        Application->HandleException(std::current_exception());
+    }
 }
 
 void TForm::DoCreate()
@@ -234,10 +249,12 @@ TModalResult TForm::ShowModal()
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM list) -> BOOL {
-            auto* windows = reinterpret_cast<std::vector<HWND>*>(list);
-            if (IsWindowVisible(window) && IsWindowEnabled(window))
-                windows->push_back(window);
-            return TRUE;
+            return Guarded(FALSE, [&] {
+                auto* windows = reinterpret_cast<std::vector<HWND>*>(list);
+                if (IsWindowVisible(window) && IsWindowEnabled(window))
+                    windows->push_back(window);
+                return TRUE;
+            });
         },
         reinterpret_cast<LPARAM>(&disabled));
     std::erase(disabled, own);
@@ -324,11 +341,6 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
 {
-    Application = this;
-    SetCallbackExceptionHandler([](std::exception_ptr error) {
-        if (Application)
-            Application->HandleException(error);
-    });
     const std::string exe = ExtractFileName(ModuleFileName());
     title_ = exe.substr(0, exe.size() - ExtractFileExt(exe).size());
 
@@ -348,7 +360,13 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
         RaiseLastOSError("CreateWindowExA");
     if (HICON icon =
             static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)))
-        icon_.SetHandle(icon);
+        icon_.SetHandle(IconHandle(icon));
+    // Published last: a constructor that throws must leave nothing pointing at this object.
+    Application = this;
+    SetCallbackExceptionHandler([](std::exception_ptr error) {
+        if (Application)
+            Application->HandleException(error);
+    });
 }
 
 TApplication::~TApplication()
@@ -363,6 +381,19 @@ TApplication::~TApplication()
 
 LRESULT CALLBACK TApplication::WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
+    if (Application && Application->handle_ == Window && !Application->hooks_.empty()) {
+        LRESULT result = 0;
+        // A hook may unhook itself or others: run a copy.
+        const auto hooks = Application->hooks_;
+        const bool handled = Guarded(false, [&] {
+            for (const auto& hook : hooks)
+                if (hook.second(Msg, WParam, LParam, result))
+                    return true;
+            return false;
+        });
+        if (handled)
+            return result;
+    }
     if (Msg == WM_CLOSE && Application && Application->handle_ == Window) {
         Guarded(0, [] {
             if (TForm* main = Application->MainForm())
@@ -372,6 +403,18 @@ LRESULT CALLBACK TApplication::WindowProcedure(HWND Window, UINT Msg, WPARAM WPa
         return 0;
     }
     return DefWindowProcA(Window, Msg, WParam, LParam);
+}
+
+int TApplication::HookMainWindow(TWindowHook Hook)
+{
+    const int id = nextHookId_++;
+    hooks_.emplace_back(id, std::move(Hook));
+    return id;
+}
+
+void TApplication::UnhookMainWindow(int Id)
+{
+    std::erase_if(hooks_, [Id](const auto& hook) { return hook.first == Id; });
 }
 
 void TApplication::SetTitle(std::string_view Value)

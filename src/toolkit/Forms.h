@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow };
 enum TFormStyle { fsNormal, fsStayOnTop };
@@ -90,6 +92,9 @@ private:
     bool centred_ = false;
 };
 
+// A hook on the application's window: returns true when it handled the message (and set Result).
+using TWindowHook = std::function<bool(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result)>;
+
 using THelpEvent = std::function<bool(UINT Command, ULONG_PTR Data, bool& CallHelp)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::string& Message)>;
 
@@ -125,6 +130,11 @@ public:
     // the filter takes is not dispatched.
     bool HandleMessage(const std::function<bool(MSG&)>& Filter = {});
 
+    // Messages for the program as a whole (those the system broadcasts to top-level windows)
+    // reach the application's window; hooks see them first. The id unhooks.
+    int HookMainWindow(TWindowHook Hook);
+    void UnhookMainWindow(int Id);
+
     // Asks the help system for a topic of HelpFile: OnHelp first, then WinHelp.
     bool HelpCommand(UINT Command, ULONG_PTR Data);
     // The default error handler: OnException if assigned, else a message box titled Title.
@@ -147,6 +157,8 @@ private:
     TIcon icon_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    std::vector<std::pair<int, TWindowHook>> hooks_;
+    int nextHookId_ = 1;
 };
 
 // The program's one application object; the program block creates it.

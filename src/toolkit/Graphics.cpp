@@ -12,11 +12,6 @@ COLORREF ColorToRGB(TColor color)
     return static_cast<COLORREF>(color);
 }
 
-bool IsLeadByte(unsigned char byte)
-{
-    return IsDBCSLeadByte(byte) != FALSE;
-}
-
 int ScreenPixelsPerInch()
 {
     static const int pixelsPerInch = [] {
@@ -306,31 +301,30 @@ void TGraphic::Changed()
 
 // ---- TIcon
 
-void TIcon::Adopt(HICON handle)
+void TIcon::Adopt(IconHandle handle)
 {
-    handle_.Reset(handle);
+    handle_ = std::move(handle);
     width_ = height_ = 0;
-    if (handle) {
+    if (HICON icon = handle_.Get()) {
         ICONINFO info{};
-        if (GetIconInfo(handle, &info)) {
+        if (GetIconInfo(icon, &info)) {
             BITMAP bitmap{};
             if (info.hbmMask && GetObjectA(info.hbmMask, sizeof bitmap, &bitmap)) {
                 width_ = bitmap.bmWidth;
                 height_ = info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2;
             }
-            if (info.hbmColor)
-                DeleteObject(info.hbmColor);
-            if (info.hbmMask)
-                DeleteObject(info.hbmMask);
+            // GetIconInfo makes copies of both bitmaps for the caller.
+            const BitmapHandle color(info.hbmColor);
+            const BitmapHandle mask(info.hbmMask);
         }
     }
 }
 
-void TIcon::SetHandle(HICON Value)
+void TIcon::SetHandle(IconHandle Value)
 {
-    if (Value == handle_.Get())
+    if (!Value && !handle_)
         return;
-    Adopt(Value);
+    Adopt(std::move(Value));
     Changed();
 }
 
@@ -340,7 +334,7 @@ void TIcon::LoadFromResourceName(HINSTANCE Instance, const char* ResourceName, i
         LoadImageA(Instance, ResourceName, IMAGE_ICON, Size, Size, Size ? 0 : LR_DEFAULTSIZE));
     if (!handle)
         RaiseLastOSError("LoadImageA");
-    SetHandle(handle);
+    SetHandle(IconHandle(handle));
 }
 
 void TIcon::Draw(TCanvas& Canvas, const RECT& Rect)
@@ -355,21 +349,21 @@ void TIcon::LoadFromFile(const std::string& FileName)
         LoadImageA(nullptr, FileName.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
     if (!handle)
         throw EInvalidGraphic("Icon image is not valid");
-    SetHandle(handle);
+    SetHandle(IconHandle(handle));
 }
 
 std::unique_ptr<TGraphic> TIcon::Clone() const
 {
     auto copy = std::make_unique<TIcon>();
     if (handle_)
-        copy->Adopt(CopyIcon(handle_.Get()));
+        copy->Adopt(IconHandle(CopyIcon(handle_.Get())));
     return copy;
 }
 
 void TIcon::Assign(TPersistent* Source)
 {
     if (!Source) {
-        SetHandle(nullptr);
+        SetHandle(IconHandle{});
         return;
     }
     auto* source = dynamic_cast<TIcon*>(Source);
@@ -377,7 +371,7 @@ void TIcon::Assign(TPersistent* Source)
         return TGraphic::Assign(Source);
     if (source == this)
         return;
-    Adopt(source->handle_ ? CopyIcon(source->handle_.Get()) : nullptr);
+    Adopt(IconHandle(source->handle_ ? CopyIcon(source->handle_.Get()) : nullptr));
     Changed();
 }
 

@@ -49,9 +49,6 @@ constexpr TColor clInfoBk = SystemColor(COLOR_INFOBK);
 // The RGB value of a colour, system colours looked up now.
 COLORREF ColorToRGB(TColor color);
 
-// Whether a byte starts a double-byte character in the ANSI code page.
-bool IsLeadByte(unsigned char byte);
-
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;
 
@@ -178,6 +175,19 @@ private:
 };
 
 // A picture of some kind: bitmap, icon, JPEG.
+// Lends a DC to a canvas for a scope: the canvas draws on it and, at the end, gives it back with
+// its own objects deselected.
+class TCanvasBorrow {
+public:
+    TCanvasBorrow(TCanvas& Canvas, HDC DC) : canvas_(Canvas) { canvas_.SetHandle(DC); }
+    ~TCanvasBorrow() { canvas_.SetHandle(nullptr); }
+    TCanvasBorrow(const TCanvasBorrow&) = delete;
+    TCanvasBorrow& operator=(const TCanvasBorrow&) = delete;
+
+private:
+    TCanvas& canvas_;
+};
+
 class TGraphic : public TPersistent {
 public:
     virtual int Width() const = 0;
@@ -207,7 +217,8 @@ public:
 
     HICON Handle() const { return handle_.Get(); }
     // Takes ownership of the icon handle (0 clears the picture).
-    void SetHandle(HICON Value);
+    // Takes ownership of the icon; an empty handle clears the picture.
+    void SetHandle(IconHandle Value);
     // Loads an icon resource of the module at the given size (0 for the system's icon size).
     void LoadFromResourceName(HINSTANCE Instance, const char* ResourceName, int Size = 0);
 
@@ -220,7 +231,7 @@ public:
     void Assign(TPersistent* Source) override;
 
 private:
-    void Adopt(HICON handle);
+    void Adopt(IconHandle handle);
 
     IconHandle handle_;
     int width_ = 0;

@@ -33,22 +33,46 @@ HDC NewMemoryDC(HDC reference)
 
 // A 32-bit DIB section: under Wine it is markedly faster to make and copy than a compatible
 // bitmap, and as fast on Windows.
-HBITMAP NewBufferBitmap(int width, int height)
+BitmapHandle NewBufferBitmap(int width, int height)
+{
+    void* bits = nullptr;
+    return NewTopDownDib(width > 0 ? width : 1, height > 0 ? height : 1, 32, &bits);
+}
+} // namespace
+
+BitmapHandle NewTopDownDib(int width, int height, int bitsPerPixel, void** bits)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width > 0 ? width : 1;
-    info.bmiHeader.biHeight = -(height > 0 ? height : 1);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel);
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap)
+    *bits = nullptr;
+    BitmapHandle bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+    if (!bitmap || !*bits)
         RaiseLastOSError("CreateDIBSection");
     return bitmap;
 }
-} // namespace
+
+HWND NewHiddenWindow(const char* className, WNDPROC procedure, HWND parent, DWORD exStyle,
+                     DWORD style)
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = className;
+    // Registered once; a second registration fails harmlessly.
+    RegisterClassExA(&windowClass);
+    HWND window = CreateWindowExA(exStyle, className, "", style, 0, 0, 0, 0, parent, nullptr,
+                                  instance, nullptr);
+    if (!window)
+        RaiseLastOSError("CreateWindowExA");
+    return window;
+}
 
 OffscreenBuffer::OffscreenBuffer(HDC reference, int width, int height)
     : dc_(NewMemoryDC(reference)), bitmap_(NewBufferBitmap(width, height)),

@@ -73,6 +73,66 @@ using MemoryDCHandle = detail::OwnedHandle<HDC, DeleteDC>;
 using IconHandle = detail::OwnedHandle<HICON, DestroyIcon>;
 using MenuHandle = detail::OwnedHandle<HMENU, DestroyMenu>;
 
+// A kernel object (file, event, thread), closed with CloseHandle. Both null and
+// INVALID_HANDLE_VALUE mean none, so a failed CreateFileA needs no special case.
+class KernelHandle {
+public:
+    KernelHandle() = default;
+    explicit KernelHandle(HANDLE handle)
+        : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle)
+    {
+    }
+    KernelHandle(KernelHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    KernelHandle& operator=(KernelHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
+        return *this;
+    }
+    KernelHandle(const KernelHandle&) = delete;
+    KernelHandle& operator=(const KernelHandle&) = delete;
+    ~KernelHandle() { Close(); }
+
+    HANDLE Get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+    void Close()
+    {
+        if (handle_)
+            CloseHandle(std::exchange(handle_, nullptr));
+    }
+    HANDLE handle_ = nullptr;
+};
+
+// BeginPaint and EndPaint around a window's WM_PAINT.
+class PaintDC {
+public:
+    explicit PaintDC(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    ~PaintDC() { EndPaint(window_, &paint_); }
+    PaintDC(const PaintDC&) = delete;
+    PaintDC& operator=(const PaintDC&) = delete;
+    HDC Get() const { return dc_; }
+    const RECT& Update() const { return paint_.rcPaint; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
+// A top-down DIB section (row 0 at the top) of 24 or 32 bits a pixel; `bits` receives its pixels.
+// Raises EOSError when it cannot be made.
+BitmapHandle NewTopDownDib(int width, int height, int bitsPerPixel, void** bits);
+
+// A hidden helper window of a class of its own (registered on first use), for windows that only
+// receive messages; parent HWND_MESSAGE for a message-only one. Raises EOSError on failure; the
+// caller owns the window.
+HWND NewHiddenWindow(const char* className, WNDPROC procedure, HWND parent, DWORD exStyle,
+                     DWORD style);
+
 // A DC borrowed from a window with GetDC, given back at the end of the scope.
 class WindowDC {
 public:

@@ -19,17 +19,9 @@ UINT NextCommand()
 class PopupWindow {
 public:
     PopupWindow()
+        : handle_(
+              NewHiddenWindow("TPUtilWindow", DefWindowProcA, nullptr, WS_EX_TOOLWINDOW, WS_POPUP))
     {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "TPUtilWindow";
-        RegisterClassExA(&windowClass);
-        handle_ = CreateWindowExA(WS_EX_TOOLWINDOW, "TPUtilWindow", "", WS_POPUP, 0, 0, 0, 0,
-                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (!handle_)
-            RaiseLastOSError("CreateWindowExA");
     }
     ~PopupWindow() { DestroyWindow(handle_); }
     PopupWindow(const PopupWindow&) = delete;

@@ -1,26 +1,11 @@
 #include "toolkit/SysUtils.h"
 
+#include "toolkit/Handles.h"
+#include "toolkit/logic/DbcsText.h"
+
 #include <windows.h>
 
 #include <vector>
-
-namespace {
-
-size_t FolderEnd(std::string_view path)
-{
-    const size_t slash = path.find_last_of("\\:");
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-size_t ExtensionStart(std::string_view path)
-{
-    const size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot < FolderEnd(path))
-        return path.size();
-    return dot;
-}
-
-} // namespace
 
 void RaiseLastOSError(std::string_view call)
 {
@@ -69,19 +54,24 @@ std::string FormatMessageText(std::string_view pattern, std::string_view argumen
     return text;
 }
 
+bool IsLeadByte(unsigned char byte)
+{
+    return IsDBCSLeadByte(byte) != FALSE;
+}
+
 std::string ExtractFileName(std::string_view path)
 {
-    return std::string(path.substr(FolderEnd(path)));
+    return std::string(path.substr(FileNameStart(path, IsLeadByte)));
 }
 
 std::string ExtractFileExt(std::string_view path)
 {
-    return std::string(path.substr(ExtensionStart(path)));
+    return std::string(path.substr(ExtensionStart(path, IsLeadByte)));
 }
 
 std::string ChangeFileExt(std::string_view path, std::string_view extension)
 {
-    std::string result(path.substr(0, ExtensionStart(path)));
+    std::string result(path.substr(0, ExtensionStart(path, IsLeadByte)));
     result += extension;
     return result;
 }
@@ -94,19 +84,13 @@ bool FileExists(const std::string& path)
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes)
 {
-    struct File {
-        HANDLE handle;
-        ~File()
-        {
-            if (handle != INVALID_HANDLE_VALUE)
-                CloseHandle(handle);
-        }
-    } file{CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-    if (file.handle == INVALID_HANDLE_VALUE)
+    const KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file)
         RaiseLastOSError("CreateFileA");
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.handle, &size))
+    if (!GetFileSizeEx(file.Get(), &size))
         RaiseLastOSError("GetFileSizeEx");
     if (static_cast<unsigned long long>(size.QuadPart) > maxBytes)
         throw Exception(path + ": file too large (" + std::to_string(size.QuadPart) + " bytes)");
@@ -114,7 +98,7 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long 
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD read = 0;
-        if (!ReadFile(file.handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
                       &read, nullptr))
             RaiseLastOSError("ReadFile");
         if (read == 0)

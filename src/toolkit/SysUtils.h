@@ -52,7 +52,11 @@ std::string Ansi(std::u8string_view utf8);
 // "%s" in the pattern replaced by the argument; the only formatting the program's messages need.
 std::string FormatMessageText(std::string_view pattern, std::string_view argument);
 
-// File-name parts as the platform sees them: a folder ends at the last "\" or ":".
+// Whether a byte starts a double-byte character in the ANSI code page.
+bool IsLeadByte(unsigned char byte);
+
+// File-name parts as the platform sees them: a folder ends at the last "\" or ":" that is a
+// character of its own, never the second byte of a double-byte character.
 std::string ExtractFileName(std::string_view path);
 std::string ExtractFileExt(std::string_view path);
 std::string ChangeFileExt(std::string_view path, std::string_view extension);

@@ -51,26 +51,16 @@ TThread::TThread()
     if (!syncWindow.load()) {
         if (GetCurrentThreadId() != mainThreadId)
             throw EInvalidOperation("The first thread must be made on the GUI thread");
-        HINSTANCE instance = GetModuleHandleA(nullptr);
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &TThread::SyncProcedure;
-        windowClass.hInstance = instance;
-        windowClass.lpszClassName = SyncClassName;
-        RegisterClassExA(&windowClass);
-        HWND window = CreateWindowExA(0, SyncClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                      instance, nullptr);
-        if (!window)
-            RaiseLastOSError("CreateWindowExA");
-        syncWindow = window;
+        syncWindow = NewHiddenWindow(SyncClassName, &TThread::SyncProcedure, HWND_MESSAGE, 0, 0);
     }
-    HANDLE completed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!completed)
+    auto completed =
+        std::make_shared<const KernelHandle>(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!*completed)
         RaiseLastOSError("CreateEventA");
-    completed_ = std::shared_ptr<void>(completed, CloseHandle);
+    completed_ = std::move(completed);
     unsigned id = 0;
-    handle_ = reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, 0, &TThread::ThreadProc, this, CREATE_SUSPENDED, &id));
+    handle_ = KernelHandle(reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, &TThread::ThreadProc, this, CREATE_SUSPENDED, &id)));
     if (!handle_)
         RaiseLastOSError("_beginthreadex");
     threadId_ = id;
@@ -84,20 +74,19 @@ TThread::~TThread()
         if (!started_.exchange(true)) {
             // Never started: let the thread end without running Execute.
             abandoned_ = true;
-            ResumeThread(handle_);
+            ResumeThread(handle_.Get());
         }
         // Inside its own OnTerminate the worker is waiting for us; it touches nothing afterwards.
         if (!completing_)
             WaitForHandle();
     }
-    CloseHandle(handle_);
 }
 
 void TThread::Start()
 {
     if (started_.exchange(true))
         throw EInvalidOperation("Cannot start a thread that has already started");
-    if (ResumeThread(handle_) == static_cast<DWORD>(-1)) {
+    if (ResumeThread(handle_.Get()) == static_cast<DWORD>(-1)) {
         // Still suspended: the destructor must not wait for it.
         started_ = false;
         RaiseLastOSError("ResumeThread");
@@ -121,11 +110,11 @@ void TThread::Run()
         fatalException_ = std::current_exception();
     }
     const bool freeSelf = freeOnTerminate_;
-    const std::shared_ptr<void> completed = completed_;
+    const std::shared_ptr<const KernelHandle> completed = completed_;
     finished_ = true;
     HWND window = syncWindow.load();
     if (window && PostMessageA(window, CM_THREADDONE, 0, reinterpret_cast<LPARAM>(this)))
-        WaitForSingleObject(completed.get(), INFINITE);
+        WaitForSingleObject(completed->Get(), INFINITE);
     // Unless it frees itself, the object may be gone once the completion has run.
     if (freeSelf)
         delete this;
@@ -133,7 +122,7 @@ void TThread::Run()
 
 void TThread::Complete() noexcept
 {
-    const std::shared_ptr<void> completed = completed_;
+    const std::shared_ptr<const KernelHandle> completed = completed_;
     if (fatalException_)
         Guarded(0, [this]() -> int { std::rethrow_exception(fatalException_); });
     if (!destroying_ && OnTerminate) {
@@ -145,7 +134,7 @@ void TThread::Complete() noexcept
         });
     }
     // The handler may have deleted a thread that does not free itself: only the event is left.
-    SetEvent(completed.get());
+    SetEvent(completed->Get());
 }
 
 int TThread::WaitFor()
@@ -166,7 +155,7 @@ void TThread::WaitForHandle()
 {
     HWND window = syncWindow.load();
     if (GetCurrentThreadId() != mainThreadId || !window) {
-        WaitForSingleObject(handle_, INFINITE);
+        WaitForSingleObject(handle_.Get(), INFINITE);
         return;
     }
     // The worker waits for its completion on this thread: run completions while waiting, and no
@@ -175,8 +164,9 @@ void TThread::WaitForHandle()
         MSG message;
         while (PeekMessageA(&message, window, CM_THREADDONE, CM_THREADDONE, PM_REMOVE))
             DispatchMessageA(&message);
-        const DWORD result = MsgWaitForMultipleObjects(1, &handle_, FALSE, INFINITE,
-                                                       QS_POSTMESSAGE | QS_SENDMESSAGE);
+        const HANDLE thread = handle_.Get();
+        const DWORD result =
+            MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_POSTMESSAGE | QS_SENDMESSAGE);
         if (result != WAIT_OBJECT_0 + 1)
             return;
     }

@@ -2,6 +2,7 @@
 // Threads: a worker thread whose completion runs on the GUI thread.
 
 #include "toolkit/Classes.h"
+#include "toolkit/Handles.h"
 
 #include <windows.h>
 
@@ -35,7 +36,7 @@ public:
     bool FreeOnTerminate() const { return freeOnTerminate_; }
     void SetFreeOnTerminate(bool Value) { freeOnTerminate_ = Value; }
 
-    HANDLE Handle() const { return handle_; }
+    HANDLE Handle() const { return handle_.Get(); }
     DWORD ThreadID() const { return threadId_; }
     int ReturnValue() const { return returnValue_; }
     // What left Execute, if anything; it has also gone to the application's error handler.
@@ -59,7 +60,7 @@ private:
     void Complete() noexcept;
     void WaitForHandle();
 
-    HANDLE handle_ = nullptr;
+    KernelHandle handle_;
     DWORD threadId_ = 0;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
@@ -69,7 +70,7 @@ private:
     std::atomic<bool> completing_{false};
     // Set by the GUI thread once the completion has run; shared, because OnTerminate may delete
     // the object while the worker still waits for it.
-    std::shared_ptr<void> completed_;
+    std::shared_ptr<const KernelHandle> completed_;
     bool freeOnTerminate_ = false;
     int returnValue_ = 0;
     std::exception_ptr fatalException_;

@@ -100,3 +100,57 @@ TEST_F(ClockTrayTest, ThePictureDialogSwitchesTheIconsMenuOffWhileItIsOpen)
     SendToIcon(WM_RBUTTONDOWN);
     EXPECT_EQ(menus, 1) << "the menu opens again after the dialog";
 }
+
+namespace {
+bool shellReady = false;
+int refusedAdds = 0;
+
+// A notification area that is not there yet until shellReady.
+BOOL WINAPI LateShellNotify(DWORD action, PNOTIFYICONDATAA data)
+{
+    if (action == NIM_ADD && !shellReady) {
+        ++refusedAdds;
+        return FALSE;
+    }
+    return Shell_NotifyIconA(action, data);
+}
+} // namespace
+
+TEST(ClockTrayStart, ARefusedIconAtStartIsShownOnceAndAddedWhenTheShellComes)
+{
+    EnsureApplication();
+    const std::string ini = ChangeFileExt(ModuleFileName(), ".INI");
+    WritePrivateProfileStringA("Window", "StayOn", "0", ini.c_str());
+    WritePrivateProfileStringA("Window", "Left", "33", ini.c_str());
+    WritePrivateProfileStringA("Clock", "FS", "20", ini.c_str());
+    shellReady = false;
+    refusedAdds = 0;
+    TTrayIcon::SetShellNotify(LateShellNotify);
+    std::vector<std::string> errors;
+    Application->OnException = [&](TObject*, const std::string& message) {
+        errors.push_back(message);
+    };
+    TfrmMain* form = nullptr;
+    ASSERT_NO_THROW(form = new TfrmMain(Application));
+    Application->OnException = nullptr;
+
+    EXPECT_GE(refusedAdds, 2) << "the layout's add and the one after the style change";
+    EXPECT_EQ(errors,
+              std::vector<std::string>{Cp932(u8"タスクトレイにアイコンを登録できません。")});
+    // The settings were all read, the style and its check mark agree, and the clock ticks.
+    EXPECT_EQ(form->Left(), 33);
+    EXPECT_EQ(form->shlTime->Font()->Size(), 20);
+    EXPECT_FALSE(form->pomStayOn->Checked());
+    EXPECT_EQ(form->FormStyle(), fsNormal);
+    EXPECT_FALSE(form->shlTime->Caption().empty());
+    EXPECT_TRUE(form->TrayIcon1->Visible());
+    EXPECT_FALSE(form->TrayIcon1->Registered());
+
+    shellReady = true;
+    PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return form->TrayIcon1->Registered(); }, std::chrono::seconds(5)));
+
+    delete form;
+    TTrayIcon::SetShellNotify(nullptr);
+    DeleteFileA(ini.c_str());
+}

@@ -38,9 +38,50 @@ protected:
     {
         return {form->shlTime->Left() + 3, form->shlTime->Top() + form->shlTime->Height() / 2};
     }
+    // Counts the context menu's openings in `popups` and ends each menu loop as soon as it runs.
+    void CountMenus()
+    {
+        form->PopupMenu1->OnPopup = [this](TObject*) {
+            ++popups;
+            SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+                KillTimer(nullptr, id);
+                EndMenu();
+            });
+        };
+    }
+    int popups = 0;
 };
 
+// Real input through the system's queue, at a client point of the window.
+void Click(HWND window, POINT client, DWORD down, DWORD up, int times = 1)
+{
+    ClientToScreen(window, &client);
+    SetCursorPos(client.x, client.y);
+    for (int i = 0; i < times; ++i) {
+        INPUT input[2]{};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = down;
+        input[1].mi.dwFlags = up;
+        SendInput(2, input, sizeof(INPUT));
+    }
+}
+
 } // namespace
+
+TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)
+{
+    CountMenus();
+    // The right button's release, turned into WM_CONTEXTMENU by the system.
+    Click(form->Handle(), OnPicture(), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    EXPECT_TRUE(PumpUntil([&] { return popups == 1; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(form->Dragging);
+
+    // Two clicks within the double-click time: the class style makes the second a double click.
+    Click(form->Handle(), OnPicture(), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
+    EXPECT_TRUE(
+        PumpUntil([&] { return !IsWindowVisible(form->Handle()); }, std::chrono::seconds(5)));
+    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"表示(&V)"));
+}
 
 TEST_F(ClockWindowTest, IsACaptionlessSizablePopupOwnedByAToolWindow)
 {
@@ -166,17 +207,27 @@ TEST_F(ClockWindowTest, OtherButtonsStartNoDragButAnyReleaseEndsOne)
     Send(WM_LBUTTONUP, 0, start);
 }
 
+TEST_F(ClockWindowTest, LosingTheMouseCaptureEndsADrag)
+{
+    const POINT start = OnPicture();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    ASSERT_TRUE(form->Dragging);
+    ASSERT_EQ(GetCapture(), form->Handle());
+    // A message box or another window takes the mouse; the button release goes there.
+    HWND other =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetCapture(other);
+    ReleaseCapture();
+    DestroyWindow(other);
+    EXPECT_FALSE(form->Dragging);
+    Send(WM_MOUSEMOVE, 0, {start.x + 30, start.y + 20});
+    EXPECT_EQ(WindowRect(form->Handle()).left, 0) << "a move without a button moved the window";
+}
+
 TEST_F(ClockWindowTest, RightClickOpensTheContextMenuWithoutDragging)
 {
-    int popups = 0;
-    form->PopupMenu1->OnPopup = [&](TObject*) {
-        ++popups;
-        // The menu loop is about to start; end it as soon as it runs.
-        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            EndMenu();
-        });
-    };
+    CountMenus();
     const POINT start = OnPicture();
     Send(WM_RBUTTONDOWN, MK_RBUTTON, start);
     EXPECT_FALSE(form->Dragging);
@@ -205,6 +256,61 @@ TEST_F(ClockWindowTest, HideThenShowRestoresPlaceAndFlipsTheMenuCaption)
     EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"非表示(&V)"));
     EXPECT_EQ(form->Left(), 40);
     EXPECT_EQ(form->Width(), 200);
+}
+
+TEST_F(ClockWindowTest, CommandsChosenWhileHiddenTakeEffectWhenShownAgain)
+{
+    ImageWidth = 643;
+    ImageHeight = 481;
+    const SIZE frame = [&] {
+        const RECT outer = WindowRect(form->Handle());
+        RECT client{};
+        GetClientRect(form->Handle(), &client);
+        return SIZE{outer.right - outer.left - client.right,
+                    outer.bottom - outer.top - client.bottom};
+    }();
+    struct Case {
+        TMenuItem* TfrmMain::*item;
+        int clientWidth;
+        int clientHeight;
+    };
+    const Case cases[] = {
+        {&TfrmMain::pomGSA, 643, 481},
+        {&TfrmMain::pom75, 480, 360},
+        {&TfrmMain::pomHalf, 321, 240},
+    };
+    for (const Case& c : cases) {
+        form->SetBounds(300, 200, 180, 140);
+        form->pomVisible->Click();
+        ASSERT_FALSE(IsWindowVisible(form->Handle()));
+        (form->*c.item)->Click();
+        form->pomWFind->Click();
+        // Hidden, the window reports the bounds it will show at.
+        EXPECT_EQ(form->Left(), 0);
+        EXPECT_EQ(form->ClientWidth(), c.clientWidth);
+        form->pomVisible->Click();
+        ASSERT_TRUE(IsWindowVisible(form->Handle()));
+        const RECT rect = WindowRect(form->Handle());
+        EXPECT_EQ(rect.left, 0);
+        EXPECT_EQ(rect.top, 0);
+        EXPECT_EQ(rect.right - rect.left, c.clientWidth + frame.cx);
+        EXPECT_EQ(rect.bottom - rect.top, c.clientHeight + frame.cy);
+        EXPECT_EQ(form->ClientHeight(), c.clientHeight);
+        EXPECT_EQ(form->Image1->Width(), c.clientWidth);
+    }
+}
+
+TEST_F(ClockWindowTest, ClosingWhileHiddenWritesTheShownBounds)
+{
+    form->SetBounds(40, 30, 200, 150);
+    form->pomVisible->Click();
+    ASSERT_TRUE(IsIconic(form->Handle()));
+    form->Close();
+    const std::string ini = SettingsPath();
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "Left", -1, ini.c_str()), 40);
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "Top", -1, ini.c_str()), 30);
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "Width", -1, ini.c_str()), 200);
+    EXPECT_EQ(GetPrivateProfileIntA("Window", "Height", -1, ini.c_str()), 150);
 }
 
 TEST_F(ClockWindowTest, AlwaysOnTopTogglesAndTwiceReturnsToTheFirstState)

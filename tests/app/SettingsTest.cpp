@@ -1,10 +1,14 @@
 // The settings file: read at creation, every key written back at closing.
 #include "app/Main.h"
+#include "support/PictureFiles.h"
 #include "support/QimTest.h"
+#include "support/TempFolder.h"
 #include "toolkit/SysUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +89,71 @@ TEST_F(SettingsTest, FirstCloseWritesEveryKeyWithItsDefault)
     for (size_t i = 0; i < std::size(WrittenKeys); ++i)
         EXPECT_EQ(Get(WrittenKeys[i].section, WrittenKeys[i].name), expected[i])
             << WrittenKeys[i].section << "/" << WrittenKeys[i].name;
+}
+
+TEST_F(SettingsTest, TheFileHoldsItsLinesInTheOrderTheyAreWritten)
+{
+    Open();
+    CloseAndDelete();
+    // Values read back through the profile API cannot show the order; the file's own lines do.
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        lines.push_back(line.front() == '[' ? line : line.substr(0, line.find('=')));
+    }
+    std::vector<std::string> expected;
+    std::string section;
+    for (const Key& key : WrittenKeys) {
+        if (key.section != section) {
+            section = key.section;
+            expected.push_back("[" + section + "]");
+        }
+        expected.push_back(key.name);
+    }
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(SettingsTest, ThePictureAtStartComesFromTheSavedNameOrTheCurrentFolder)
+{
+    TempFolder folder;
+    char directory[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof directory, directory);
+    auto bitmap = [](int width, int height) {
+        return BitmapFile(width, height, [](int x, int y) { return RGB(x, y, 7); });
+    };
+
+    // A saved name.
+    Put("BG", "FN", folder.Write("saved.bmp", bitmap(12, 9)));
+    Open();
+    EXPECT_EQ(ImageWidth, 12);
+    EXPECT_EQ(ImageHeight, 9);
+    EXPECT_EQ(form->Image1->Picture()->Graphic()->Width(), 12);
+    CloseAndDelete();
+
+    // No saved name: "QIM.BMP" in the current folder, not beside the program.
+    RemoveSettings();
+    folder.Write("QIM.BMP", bitmap(7, 5));
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+    Open();
+    SetCurrentDirectoryA(directory);
+    EXPECT_EQ(ImageWidth, 7);
+    EXPECT_EQ(ImageHeight, 5);
+    CloseAndDelete();
+
+    // A saved picture that cannot be read: no picture, and its name is kept and written back.
+    const std::string broken = folder.Write("broken.jpg", {'n', 'o', 't', ' ', 'J', 'P', 'E', 'G'});
+    Put("BG", "FN", broken);
+    Open();
+    EXPECT_EQ(ImageWidth, 0);
+    EXPECT_EQ(ImageHeight, 0);
+    const TGraphic* shown = form->Image1->Picture()->Graphic();
+    EXPECT_TRUE(!shown || shown->Empty());
+    CloseAndDelete();
+    EXPECT_EQ(Get("BG", "FN"), broken);
 }
 
 TEST_F(SettingsTest, SavedValuesAreAppliedAtCreation)

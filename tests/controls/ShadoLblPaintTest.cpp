@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -655,15 +656,28 @@ TEST_F(ShadowLabelPaint, PaintingKeepsNoGdiObject)
     labels.back()->SetEnabled(false);
 
     Dib24 dib(60, 24);
+    // What a paint must leave as it found it on the DC it was given. (The process's GDI object
+    // count cannot serve: Wine always reports 0.)
+    auto selected = [&dib] {
+        return std::array<HGDIOBJ, 4>{
+            GetCurrentObject(dib.DC(), OBJ_FONT), GetCurrentObject(dib.DC(), OBJ_BRUSH),
+            GetCurrentObject(dib.DC(), OBJ_PEN), GetCurrentObject(dib.DC(), OBJ_BITMAP)};
+    };
     for (auto& label : labels)
         label->PaintTo(dib.DC());
     const long owned = LiveGdiHandles();
-    const DWORD process = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const auto before = selected();
+    const COLORREF textColor = GetTextColor(dib.DC());
+    const int backgroundMode = GetBkMode(dib.DC());
+    int changed = 0;
     for (int i = 0; i < 2500; ++i)
-        for (auto& label : labels)
+        for (auto& label : labels) {
             label->PaintTo(dib.DC());
+            changed += selected() != before || GetTextColor(dib.DC()) != textColor ||
+                       GetBkMode(dib.DC()) != backgroundMode;
+        }
     EXPECT_EQ(LiveGdiHandles(), owned);
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), process);
+    EXPECT_EQ(changed, 0) << "paints that left another object or colour in the DC";
 }
 
 } // namespace

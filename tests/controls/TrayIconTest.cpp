@@ -380,7 +380,7 @@ public:
     ApplicationIconCleared()
     {
         saved_.Assign(Application->Icon());
-        Application->Icon()->SetHandle(nullptr);
+        Application->Icon()->SetHandle(IconHandle{});
     }
     ~ApplicationIconCleared() { Application->Icon()->Assign(&saved_); }
     ApplicationIconCleared(const ApplicationIconCleared&) = delete;
@@ -837,6 +837,58 @@ TEST_F(TrayIconTest, IconFollowsTheCallbackWindowWhenTheFormIsRecreated)
     EXPECT_FALSE(IsWindow(before) && before != added.hWnd);
     SendMessageA(added.hWnd, TrayCallbackMessage, icon->IconId(), WM_RBUTTONDOWN);
     EXPECT_EQ(log.entries, Entries({"down right [R]"}));
+}
+
+TEST_F(TrayIconTest, ShellRestartAddsTheVisibleIconsAgain)
+{
+    TTrayIcon* shown = VisibleIcon();
+    auto* hidden = new TTrayIcon(form);
+    auto* refused = new TTrayIcon(form);
+    shell.failing = NIM_ADD;
+    EXPECT_THROW(refused->SetVisible(true), ENotifyIconError);
+    shell.failing = ~DWORD{0};
+    // The shell restarts with an empty notification area.
+    const auto added = std::find_if(shell.calls.begin(), shell.calls.end(), [&](const auto& call) {
+        return call.action == DWORD{NIM_ADD} && call.data.uID == UINT(shown->IconId());
+    });
+    ASSERT_NE(added, shell.calls.end());
+    NOTIFYICONDATAA data = added->data;
+    RecordingShell(NIM_DELETE, &data);
+    shell.calls.clear();
+
+    std::vector<std::string> errors;
+    Application->OnException = [&](TObject*, const std::string& message) {
+        errors.push_back(message);
+    };
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    ASSERT_NE(taskbarCreated, 0u);
+    PostMessageA(HWND_BROADCAST, taskbarCreated, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return shell.Count(NIM_ADD) == 2; }, 5s));
+    EXPECT_TRUE(shown->Registered());
+    EXPECT_TRUE(refused->Registered());
+    EXPECT_FALSE(hidden->Registered());
+    EXPECT_FALSE(hidden->Visible());
+    std::set<UINT> ids;
+    for (const auto& call : shell.calls)
+        ids.insert(call.data.uID);
+    EXPECT_EQ(ids, (std::set<UINT>{UINT(shown->IconId()), UINT(refused->IconId())}));
+
+    // A shell that refuses them again: each refusal is shown, and the icons wait for the next.
+    RecordingShell(NIM_DELETE, &data);
+    for (const auto& call : shell.calls)
+        if (call.data.uID == UINT(refused->IconId())) {
+            NOTIFYICONDATAA other = call.data;
+            RecordingShell(NIM_DELETE, &other);
+            break;
+        }
+    shell.failing = NIM_ADD;
+    SendMessageA(Application->Handle(), taskbarCreated, 0, 0);
+    Application->OnException = nullptr;
+    shell.failing = ~DWORD{0};
+    EXPECT_EQ(errors, (std::vector<std::string>(2, NotifyIconErrorText())));
+    EXPECT_TRUE(shown->Visible());
+    EXPECT_FALSE(shown->Registered());
+    EXPECT_FALSE(refused->Registered());
 }
 
 } // namespace

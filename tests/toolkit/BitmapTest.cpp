@@ -255,6 +255,27 @@ TEST_F(BitmapTest, KeepsNoGdiObjectWhenGone)
     EXPECT_EQ(LiveGdiHandles(), before);
 }
 
+TEST(IconTest, OwnsTheHandleItIsGivenAndNothingElse)
+{
+    const long before = LiveGdiHandles();
+    HICON raw = CopyIcon(LoadIconA(nullptr, IDI_APPLICATION));
+    ASSERT_NE(raw, nullptr);
+    {
+        TIcon icon;
+        icon.SetHandle(IconHandle(raw));
+        EXPECT_EQ(icon.Width(), GetSystemMetrics(SM_CXICON));
+        EXPECT_EQ(icon.Height(), GetSystemMetrics(SM_CYICON));
+        EXPECT_EQ(LiveGdiHandles(), before + 1) << "the icon, not the bitmaps it was measured by";
+        std::unique_ptr<TGraphic> copy = icon.Clone();
+        EXPECT_EQ(LiveGdiHandles(), before + 2);
+        icon.SetHandle(IconHandle{});
+        EXPECT_TRUE(icon.Empty());
+        ICONINFO info{};
+        EXPECT_FALSE(GetIconInfo(raw, &info)) << "clearing the picture destroyed the icon";
+    }
+    EXPECT_EQ(LiveGdiHandles(), before);
+}
+
 // ---- A stretched picture control
 
 struct ImageCase {

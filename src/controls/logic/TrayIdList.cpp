@@ -44,3 +44,12 @@ std::string IdKey(int id)
 {
     return std::to_string(id);
 }
+
+std::vector<void*> TrayIdList::Items() const
+{
+    std::vector<void*> items;
+    items.reserve(entries_.size());
+    for (const Entry& entry : entries_)
+        items.push_back(entry.item);
+    return items;
+}

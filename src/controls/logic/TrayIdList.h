@@ -15,6 +15,7 @@ public:
     void* Find(std::string_view key) const; // exact key match, nullptr if none
     void Remove(int id);                    // removes the entry whose key is the decimal text of id
     int Count() const;
+    std::vector<void*> Items() const; // every item, in the order added
 
 private:
     struct Entry {

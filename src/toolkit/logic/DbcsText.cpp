@@ -63,6 +63,30 @@ std::string TruncateBytes(std::string_view text, std::size_t maxBytes, LeadByteP
     return std::string(text.substr(0, end));
 }
 
+std::size_t FileNameStart(std::string_view path, LeadBytePredicate isLead)
+{
+    std::size_t start = 0;
+    for (std::size_t offset = 0; offset < path.size();) {
+        const std::size_t length = LengthAt(path, offset, isLead);
+        if (length == 1 && (path[offset] == '\\' || path[offset] == ':'))
+            start = offset + 1;
+        offset += length;
+    }
+    return start;
+}
+
+std::size_t ExtensionStart(std::string_view path, LeadBytePredicate isLead)
+{
+    std::size_t dot = path.size();
+    for (std::size_t offset = FileNameStart(path, isLead); offset < path.size();) {
+        const std::size_t length = LengthAt(path, offset, isLead);
+        if (length == 1 && path[offset] == '.')
+            dot = offset;
+        offset += length;
+    }
+    return dot;
+}
+
 bool IsCp932LeadByte(unsigned char b)
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

@@ -23,5 +23,11 @@ int GradationSplit(std::string_view text, LeadBytePredicate isLead);
 // fits is returned as it is.
 std::string TruncateBytes(std::string_view text, std::size_t maxBytes, LeadBytePredicate isLead);
 
+// Where the file name of a path starts: just after the last "\\" or ":" that is a character of its
+// own (the trail byte of a double-byte character may be 0x5C); 0 when there is none.
+std::size_t FileNameStart(std::string_view path, LeadBytePredicate isLead);
+// Where the extension starts: at the last "." of the file name; path.size() when there is none.
+std::size_t ExtensionStart(std::string_view path, LeadBytePredicate isLead);
+
 // 0x81-0x9F, 0xE0-0xFC: code page 932, for tests and native builds.
 bool IsCp932LeadByte(unsigned char b);

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 // libjpeg reports an error by calling error_exit, which must not return. libjpeg is C built
 // without unwind tables, so no C++ exception may pass through it: error_exit longjmps back to the
@@ -27,10 +29,27 @@ struct ErrorManager {
     std::longjmp(error->jump, 1);
 }
 
+// Warnings about the file's wrapping, after which the picture is still whole: stray bytes before
+// a marker, a JFIF version from the future, an Adobe or ICC marker that is not understood. Every
+// other warning (premature end, corrupt entropy data, a marker hit inside the data, bad scan
+// parameters) means lost image data that the picture would show as grey or garbage.
+bool LeavesThePictureWhole(int code)
+{
+    switch (code) {
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_ADOBE_XFORM:
+    case JWRN_BOGUS_ICC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void EmitMessage(j_common_ptr info, int level)
 {
-    // A warning means corrupt or missing data that the picture would show as grey or garbage.
-    if (level < 0)
+    // Levels 0 and up are trace messages, a bad thumbnail size or an unknown APP marker among them.
+    if (level < 0 && !LeavesThePictureWhole(info->err->msg_code))
         ErrorExit(info);
 }
 

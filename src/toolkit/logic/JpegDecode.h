@@ -1,7 +1,8 @@
 #pragma once
 // Decoding a JPEG file held in memory into 24-bit BGR rows. Every libjpeg error, and every warning
-// (corrupt or missing data that libjpeg would paper over with grey), becomes a failed result with
-// libjpeg's message: libjpeg's own handling would print to stderr and end the process.
+// of corrupt or missing data (which libjpeg would paper over with grey), becomes a failed result
+// with libjpeg's message: libjpeg's own handling would print to stderr and end the process.
+// Warnings that leave the picture whole (stray bytes between markers, odd APP markers) do not.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <climits>
 
 namespace {
@@ -74,6 +76,7 @@ TEST_F(TrayIdListTest, RemovingAMiddleEntryKeepsTheOthers)
     EXPECT_EQ(list.Find("1"), &items[0]);
     EXPECT_EQ(list.Find("2"), nullptr);
     EXPECT_EQ(list.Find("3"), &items[2]);
+    EXPECT_EQ(list.Items(), (std::vector<void*>{&items[0], &items[2]})) << "in the order added";
 }
 
 TEST_F(TrayIdListTest, NextIdIsNotTheLargestId)

@@ -123,3 +123,37 @@ TEST(DbcsText, Cp932LeadByteRanges)
         EXPECT_EQ(IsCp932LeadByte(c.byte), c.lead) << std::hex << static_cast<int>(c.byte);
     }
 }
+
+// 表 and ソ end in 0x5C, the byte of "\"; 時計 does not.
+#define JA_HYO "\x95\x5C"           // 表
+#define JA_SO "\x83\x5C"            // ソ
+#define JA_TOKEI "\x8E\x9E\x8C\x76" // 時計
+
+TEST(DbcsText, PathPartsStepOverDoubleByteCharacters)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string fileName;
+        std::string extension;
+    };
+    const Case cases[] = {
+        {"plain", "C:\\dir\\QIM.EXE", "QIM.EXE", ".EXE"},
+        {"second byte 0x5C in the file name", "C:\\dir\\" JA_TOKEI JA_HYO ".EXE",
+         JA_TOKEI JA_HYO ".EXE", ".EXE"},
+        {"second byte 0x5C ending a folder name", "C:\\" JA_SO "\\a.b\\photo", "photo", ""},
+        {"dot before a double-byte 0x5C is no folder end", "C:\\x." JA_HYO "y", "x." JA_HYO "y",
+         "." JA_HYO "y"},
+        {"drive only", "C:", "", ""},
+        {"no folder", JA_HYO ".jpg", JA_HYO ".jpg", ".jpg"},
+        {"lone lead byte at the end", "C:\\a\\b.\x95", "b.\x95", ".\x95"},
+        {"dot in a folder only", "C:\\my.pics\\" JA_SO, JA_SO, ""},
+    };
+    for (const Case& c : cases) {
+        const std::size_t name = FileNameStart(c.path, IsCp932LeadByte);
+        EXPECT_EQ(c.path.substr(name), c.fileName) << c.name;
+        EXPECT_EQ(c.path.substr(ExtensionStart(c.path, IsCp932LeadByte)), c.extension) << c.name;
+    }
+    // Judged by value alone, 0x5C would split the name.
+    EXPECT_EQ(FileNameStart(JA_TOKEI JA_HYO ".EXE", NoLeadBytes), 6u);
+}

@@ -120,6 +120,18 @@ TEST(JpegDecode, BrokenFilesFailWithAMessage)
     EXPECT_FALSE(empty.error.empty());
 }
 
+TEST(JpegDecode, WarningsThatLeaveThePictureWholeDoNotFailIt)
+{
+    const Decoded reference = DecodeAll(Blocks());
+    ASSERT_TRUE(reference.ok);
+    for (const BrokenFile& file : WholePicturesWithWarnings()) {
+        SCOPED_TRACE(file.name);
+        const Decoded picture = DecodeAll(file.bytes);
+        ASSERT_TRUE(picture.ok) << picture.error;
+        EXPECT_EQ(picture.rows, reference.rows);
+    }
+}
+
 TEST(JpegDecode, SizeLimitIsCheckedFromTheHeaderBeforeAnyPixelMemory)
 {
     const std::vector<unsigned char> good = Blocks();

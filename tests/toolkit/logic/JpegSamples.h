@@ -198,4 +198,37 @@ inline std::vector<BrokenFile> BrokenFiles()
     return files;
 }
 
+// Files with faults in their wrapping only: every reader shows the picture, libjpeg with a warning
+// or a trace message.
+inline std::vector<BrokenFile> WholePicturesWithWarnings()
+{
+    const std::vector<unsigned char> good = Blocks();
+    const size_t app0 = FindMarker(good, 0xE0);
+    const size_t afterApp0 = app0 + 2 + (good[app0 + 2] << 8 | good[app0 + 3]);
+    std::vector<BrokenFile> files;
+
+    std::vector<unsigned char> extraneous = good;
+    extraneous.insert(extraneous.begin() + afterApp0, {0x00, 0x2A, 0x00});
+    files.push_back({"three extraneous bytes after APP0", extraneous});
+
+    std::vector<unsigned char> jfif3 = good;
+    jfif3[app0 + 9] = 3;
+    files.push_back({"JFIF major version 3", jfif3});
+
+    std::vector<unsigned char> thumbnail = good;
+    thumbnail[app0 + 16] = 40; // a 40 x 40 thumbnail that the segment does not hold
+    thumbnail[app0 + 17] = 40;
+    files.push_back({"JFIF thumbnail size that does not fit", thumbnail});
+
+    std::vector<unsigned char> unknownApp = good;
+    unknownApp.insert(unknownApp.begin() + afterApp0, {0xFF, 0xE7, 0x00, 0x05, 'Q', 'I', 'M'});
+    files.push_back({"unknown APP7 marker", unknownApp});
+
+    std::vector<unsigned char> adobe = good;
+    adobe.insert(adobe.begin() + afterApp0,
+                 {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 7});
+    files.push_back({"Adobe marker with an unknown transform", adobe});
+    return files;
+}
+
 } // namespace jpegsamples

@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/About.h"
+#include "app/Option.h"
 #include "app/StartupTrace.h"
 #include "app/logic/Beat.h"
 #include "toolkit/IniFiles.h"
@@ -60,7 +61,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     PopupMenu1 = new TPopupMenu(this);
     TMenuItem* root = PopupMenu1->Items();
     pomBGC = NewMenuItem(root, u8"背景変更(&B)", &TfrmMain::pomBGCClick);
-    pomOption = NewMenuItem(root, u8"表示設定(&O)");
+    pomOption = NewMenuItem(root, u8"表示設定(&O)", &TfrmMain::pomOptionClick);
     pomWindow = NewMenuItem(root, u8"ウィンドウ(&W)");
     pomGSA = NewMenuItem(pomWindow, u8"画像サイズに合わせる", &TfrmMain::pomGSAClick);
     pom75 = NewMenuItem(pomWindow, u8"縦横を75%にする", &TfrmMain::pom75Click);
@@ -366,6 +367,28 @@ void TfrmMain::pomAboutClick(TObject*)
 {
     if (frmAbout)
         RunModal([] { frmAbout->ShowModal(); });
+}
+
+void TfrmMain::pomOptionClick(TObject*)
+{
+    if (!frmOption)
+        return;
+    const auto seed = [](TShadowLabel* Line, TShadowLabel* Preview, TFontNameComboBox* Face,
+                         TLabel* Size) {
+        Preview->Font()->Assign(Line->Font());
+        Face->SetValue(Line->Font()->Name());
+        // A face the list lacks selects another one; the preview shows what the list shows,
+        // also when that selection did not move and raised no change.
+        if (const TFontName listed = Face->Value(); !listed.empty())
+            Preview->Font()->SetName(listed);
+        Size->SetCaption(std::to_string(Line->Font()->Size()));
+        Preview->Font()->SetColor(Line->Font()->Color());
+        Preview->Highlight()->SetColor(Line->Highlight()->Color());
+        Preview->Shadow()->SetColor(Line->Shadow()->Color());
+    };
+    seed(shlTime, frmOption->shlTimeS, frmOption->fncbTime, frmOption->lblTimeS);
+    seed(shlIT, frmOption->shlITS, frmOption->fncbIT, frmOption->lblITS);
+    RunModal([] { frmOption->ShowModal(); });
 }
 
 void TfrmMain::pomExitClick(TObject*)

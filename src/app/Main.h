@@ -61,6 +61,7 @@ public:
     void pomCFindClick(TObject* Sender);
     void pomWFindClick(TObject* Sender);
     void pomHelpClick(TObject* Sender);
+    void pomOptionClick(TObject* Sender);
     void pomAboutClick(TObject* Sender);
     void pomExitClick(TObject* Sender);
     void pomBGCClick(TObject* Sender);

@@ -122,12 +122,24 @@ void TForm::SetWindowState(TWindowState Value)
 
 void TForm::SetClientWidth(int Value)
 {
-    SetWidth(Width() - ClientWidth() + Value);
+    SetWidth(FrameSize().cx + Value);
 }
 
 void TForm::SetClientHeight(int Value)
 {
-    SetHeight(Height() - ClientHeight() + Value);
+    SetHeight(FrameSize().cy + Value);
+}
+
+SIZE TForm::FrameSize()
+{
+    if (HandleAllocated())
+        return {Width() - ClientWidth(), Height() - ClientHeight()};
+    // No window yet: the frame that the window's style will give it.
+    TCreateParams params;
+    CreateParams(params);
+    RECT frame{};
+    AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void TForm::SetVisible(bool Value)

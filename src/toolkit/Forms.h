@@ -77,6 +77,8 @@ protected:
 
 private:
     void ShowWindowNow();
+    // The width and height that the frame and caption add to the client area.
+    SIZE FrameSize();
     // The modal loop's step for one message: the form's keys, then the dialog navigation.
     bool PreTranslateMessage(MSG& Message);
     void LoadedTree(TComponent* Component);

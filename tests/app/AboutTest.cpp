@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -180,30 +179,13 @@ TEST_F(AboutTest, LinksOpenTheMailProgramAndThePageOnALeftClickOnly)
 
 TEST_F(AboutTest, ScreenshotOfTheOpenBox)
 {
-    const std::string exe = ModuleFileName();
-    const std::string folder = exe.substr(0, exe.size() - ExtractFileName(exe).size());
-    const std::string directory = folder + "..\\screenshots";
-    CreateDirectoryA(directory.c_str(), nullptr);
-    const std::string path = directory + "\\about.bmp";
+    const std::string path = ScreenshotFolder() + "\\about.bmp";
     DeleteFileA(path.c_str());
-
     HWND box = frmAbout->Handle();
     int dark = 0;
     RunSteps({[] {},
               [&] {
-                  UpdateWindow(box);
-                  const RECT rect = WindowRect(box);
-                  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-                  Dib24 shot(width, height);
-                  HDC screen = GetDC(nullptr);
-                  BitBlt(shot.DC(), 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-                  ReleaseDC(nullptr, screen);
-                  dark = shot.Count(RGB(0, 0, 0));
-                  const auto bytes =
-                      BitmapFile(width, height, [&](int x, int y) { return shot.Pixel(x, y); });
-                  std::ofstream(path, std::ios::binary)
-                      .write(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<std::streamsize>(bytes.size()));
+                  dark = SaveScreenshot(box, "about")->Count(RGB(0, 0, 0));
                   PostKey(box, VK_ESCAPE);
               }});
     frmAbout->ShowModal();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 struct FileDialogDriver::State {
     std::function<void(HWND)> steps;
@@ -107,6 +108,20 @@ void FileDialogDriver::Cancel(HWND dialog)
 {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+void FileDialogDriver::TypeColour(HWND dialog, COLORREF colour)
+{
+    const std::pair<int, int> boxes[] = {
+        {RedBox, GetRValue(colour)}, {GreenBox, GetGValue(colour)}, {BlueBox, GetBValue(colour)}};
+    for (auto [id, value] : boxes)
+        SetDlgItemInt(dialog, id, static_cast<UINT>(value), FALSE);
+}
+
+void FileDialogDriver::Press(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 std::string FileDialogDriver::WaitForText(HWND dialog, int id,

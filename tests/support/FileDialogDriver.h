@@ -28,6 +28,11 @@ public:
     // Steps: type a file name and press the open button; press the cancel button.
     static void TypeAndOpen(HWND dialog, const std::string& name);
     static void Cancel(HWND dialog);
+    // The colour dialog's red, green and blue boxes (the first marks the dialog) and its "add to
+    // custom colours" button; typing a colour into the boxes; pressing a button.
+    static constexpr int RedBox = 706, GreenBox = 707, BlueBox = 708, AddCustomButton = 712;
+    static void TypeColour(HWND dialog, COLORREF colour);
+    static void Press(HWND dialog, int id);
     // The text of a control of the dialog or of its added part, once `accept` holds for it or
     // the time is up.
     static std::string WaitForText(HWND dialog, int id,

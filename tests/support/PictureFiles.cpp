@@ -1,6 +1,10 @@
 #include "support/PictureFiles.h"
 
+#include "support/QimTest.h"
+#include "toolkit/SysUtils.h"
+
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -72,4 +76,30 @@ PaletteBitmapFile(int width, int height, const std::vector<COLORREF>& palette,
             row[x] = index(x, y);
     }
     return file.bytes;
+}
+
+std::string ScreenshotFolder()
+{
+    const std::string exe = ModuleFileName();
+    const std::string folder = exe.substr(0, exe.size() - ExtractFileName(exe).size());
+    const std::string directory = folder + "..\\screenshots";
+    CreateDirectoryA(directory.c_str(), nullptr);
+    return directory;
+}
+
+std::unique_ptr<Dib24> SaveScreenshot(HWND window, const std::string& name)
+{
+    UpdateWindow(window);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    auto shot = std::make_unique<Dib24>(width, height);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shot->DC(), 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    const auto bytes = BitmapFile(width, height, [&](int x, int y) { return shot->Pixel(x, y); });
+    std::ofstream(ScreenshotFolder() + "\\" + name + ".bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return shot;
 }

@@ -3,9 +3,12 @@
 
 #include "support/TempFolder.h"
 
+class Dib24;
+
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,3 +19,9 @@ std::vector<unsigned char> BitmapFile(int width, int height,
 std::vector<unsigned char>
 PaletteBitmapFile(int width, int height, const std::vector<COLORREF>& palette,
                   const std::function<unsigned char(int x, int y)>& index);
+
+// The screenshots folder of the build (beside the folder of the test program).
+std::string ScreenshotFolder();
+// Copies a window as the screen shows it, saves it as <name>.bmp in the screenshots folder and
+// returns the shot.
+std::unique_ptr<Dib24> SaveScreenshot(HWND window, const std::string& name);

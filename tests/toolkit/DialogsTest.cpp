@@ -162,22 +162,10 @@ TEST_F(OpenPictureDialogTest, PreviewFollowsTheSelectionAndShowsNothingForABroke
 
 namespace {
 
-// The colour dialog's red, green and blue boxes and its "add to custom colours" button.
-constexpr int RedBox = 706, GreenBox = 707, BlueBox = 708, AddCustomButton = 712;
-
-void TypeColour(HWND dialog, COLORREF colour)
-{
-    const std::pair<int, int> boxes[] = {
-        {RedBox, GetRValue(colour)}, {GreenBox, GetGValue(colour)}, {BlueBox, GetBValue(colour)}};
-    for (auto [id, value] : boxes)
-        SetDlgItemInt(dialog, id, static_cast<UINT>(value), FALSE);
-}
-
-void Press(HWND dialog, int id)
-{
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
+constexpr int RedBox = FileDialogDriver::RedBox;
+constexpr int AddCustomButton = FileDialogDriver::AddCustomButton;
+constexpr auto Press = &FileDialogDriver::Press;
+constexpr auto TypeColour = &FileDialogDriver::TypeColour;
 
 COLORREF firstCustomSeen = 0;
 BOOL WINAPI ChooseColorSeeingCustomColours(LPCHOOSECOLORA parameters)

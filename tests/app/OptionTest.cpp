@@ -1,0 +1,469 @@
+// The display options dialog: its layout, the clock's menu command that seeds and shows it,
+// editing the previews (faces, size steps, colour picks), OK and the ways to cancel, the tray
+// menu while it is open, and a screenshot of it.
+#include "ClockFixture.h"
+#include "app/Option.h"
+#include "support/FileDialogDriver.h"
+#include "support/PictureFiles.h"
+#include "support/QimTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LineState {
+    std::string face;
+    int size;
+    TColor color, highlight, shadow;
+    bool operator==(const LineState&) const = default;
+};
+
+LineState StateOf(TShadowLabel* line)
+{
+    return {line->Font()->Name(), line->Font()->Size(), line->Font()->Color(),
+            line->Highlight()->Color(), line->Shadow()->Color()};
+}
+
+void SetLine(TShadowLabel* line, const LineState& state)
+{
+    line->Font()->SetName(state.face);
+    line->Font()->SetSize(state.size);
+    line->Font()->SetColor(state.color);
+    line->Highlight()->SetColor(state.highlight);
+    line->Shadow()->SetColor(state.shadow);
+}
+
+POINT CentreOf(const TControl* control)
+{
+    return {control->Left() + control->Width() / 2, control->Top() + control->Height() / 2};
+}
+
+// A click of the left button on a windowless control of the dialog, handled before it returns.
+void Click(const TControl* button)
+{
+    HWND window = frmOption->Handle();
+    const POINT at = CentreOf(button);
+    SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// A click on the up or down arrow of a spin button.
+void ClickArrow(TSpinButton* spin, TSpinButtonPart part)
+{
+    const LPARAM at = MAKELPARAM(8, part == sbUp ? 3 : 20);
+    SendMessageA(spin->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(spin->Handle(), WM_LBUTTONUP, 0, at);
+}
+
+void PostKey(HWND window, WORD key)
+{
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+}
+
+// Picks a colour in the real colour dialog run by a colour button: types it and confirms, or
+// types it and cancels.
+void PickColour(const TControl* button, COLORREF colour, bool confirm, bool addCustom = false)
+{
+    FileDialogDriver driver(
+        [=](HWND dialog) {
+            FileDialogDriver::TypeColour(dialog, colour);
+            if (addCustom)
+                FileDialogDriver::Press(dialog, FileDialogDriver::AddCustomButton);
+            FileDialogDriver::Press(dialog, confirm ? IDOK : IDCANCEL);
+        },
+        FileDialogDriver::RedBox);
+    Click(button);
+    EXPECT_TRUE(driver.Finished());
+}
+
+// The real dialog asked for a template that is not there: the platform cannot show it.
+BOOL WINAPI ChooseColorThatCannotShow(LPCHOOSECOLORA parameters)
+{
+    parameters->Flags |= CC_ENABLETEMPLATE;
+    parameters->hInstance = reinterpret_cast<HWND>(GetModuleHandleA(nullptr));
+    parameters->lpTemplateName = "NoSuchColourTemplate";
+    return ChooseColorA(parameters);
+}
+
+const LineState TimeLine{Cp932(u8"ＭＳ ゴシック"), 20, RGB(10, 20, 30), RGB(200, 210, 220),
+                         RGB(1, 2, 3)};
+const LineState ITLine{Cp932(u8"ＭＳ Ｐゴシック"), 11, RGB(40, 50, 60), RGB(70, 80, 90),
+                       RGB(4, 5, 6)};
+
+class OptionTest : public ClockFixture {
+protected:
+    void SetUp() override
+    {
+        ClockFixture::SetUp();
+        frmMain = form;
+        frmOption = new TfrmOption(Application);
+        SetLine(form->shlTime, TimeLine);
+        SetLine(form->shlIT, ITLine);
+    }
+    void TearDown() override
+    {
+        TColorDialog::SetChooseColor(nullptr);
+        delete frmOption;
+        frmOption = nullptr;
+        frmMain = nullptr;
+        ClockFixture::TearDown();
+    }
+    // Opens the dialog through the clock's menu item and runs the step inside it; the step ends
+    // by closing it.
+    void OpenDialog(std::function<void()> step)
+    {
+        RunSteps({std::move(step)});
+        form->pomOption->Click();
+        EXPECT_FALSE(IsWindowVisible(frmOption->Handle())) << "closed again";
+    }
+    // Writes both lines' sizes into the settings file and makes the clock again from it.
+    void ReopenClockWithSizes(int size)
+    {
+        delete form;
+        const std::string path = SettingsPath();
+        for (const char* section : {"Clock", "IT"})
+            WritePrivateProfileStringA(section, "FS", std::to_string(size).c_str(), path.c_str());
+        form = new TfrmMain(Application);
+        frmMain = form;
+        form->Show();
+    }
+    std::string Setting(const char* section, const char* key)
+    {
+        char value[256] = {};
+        GetPrivateProfileStringA(section, key, "", value, sizeof value, SettingsPath().c_str());
+        return value;
+    }
+};
+
+} // namespace
+
+TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
+{
+    TfrmOption& d = *frmOption;
+    EXPECT_EQ(d.Caption(), Cp932(u8"表示設定"));
+    EXPECT_EQ(d.BorderStyle(), bsDialog);
+    EXPECT_EQ(d.Position(), poScreenCenter);
+    RECT client{};
+    GetClientRect(d.Handle(), &client);
+    EXPECT_EQ(client.right, 249) << "the client area, inside the frame";
+    EXPECT_EQ(client.bottom, 299);
+    EXPECT_EQ(d.Font()->Name(), Cp932(u8"ＭＳ Ｐゴシック"));
+    EXPECT_EQ(d.Font()->Charset(), SHIFTJIS_CHARSET);
+    const LONG style = GetWindowLongA(d.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU) << "a close box";
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+
+    struct Place {
+        TControl* control;
+        TWinControl* parent;
+        RECT bounds; // left, top, width, height
+    };
+    const Place places[] = {
+        {d.Bevel3, &d, {0, 0, 249, 129}},    {d.fncbTime, &d, {88, 8, 153, 25}},
+        {d.Panel1, &d, {8, 40, 121, 81}},    {d.shlTimeS, d.Panel1, {4, 4, 0, 0}},
+        {d.lblTimeS, &d, {192, 40, 25, 12}}, {d.spbTime, &d, {224, 40, 17, 25}},
+        {d.sbtTHC, &d, {152, 72, 73, 17}},   {d.sbtTC, &d, {160, 88, 73, 17}},
+        {d.sbtTSC, &d, {168, 104, 73, 17}},  {d.Bevel4, &d, {0, 136, 249, 129}},
+        {d.fncbIT, &d, {88, 144, 153, 25}},  {d.Panel2, &d, {8, 176, 121, 81}},
+        {d.shlITS, d.Panel2, {5, 4, 0, 0}},  {d.lblITS, &d, {192, 176, 25, 12}},
+        {d.spbIT, &d, {224, 176, 17, 25}},   {d.sbtITHC, &d, {152, 208, 73, 17}},
+        {d.sbtITC, &d, {160, 224, 73, 17}},  {d.sbtITSC, &d, {168, 240, 73, 17}},
+        {d.sbtOK, &d, {96, 272, 65, 25}},    {d.sbtCancel, &d, {176, 272, 65, 25}},
+        {d.Label1, &d, {56, 16, 0, 0}},      {d.Label3, &d, {136, 40, 0, 0}},
+        {d.Label5, &d, {136, 88, 0, 0}},     {d.Label2, &d, {8, 144, 0, 0}},
+        {d.Label7, &d, {48, 160, 0, 0}},     {d.Label4, &d, {136, 176, 0, 0}},
+        {d.Label6, &d, {136, 224, 0, 0}},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.control->Name());
+        EXPECT_EQ(p.control->Parent(), p.parent);
+        EXPECT_EQ(p.control->Left(), p.bounds.left);
+        EXPECT_EQ(p.control->Top(), p.bounds.top);
+        // Labels and previews size themselves to their text.
+        if (p.bounds.right != 0) {
+            EXPECT_EQ(p.control->Width(), p.bounds.right);
+            EXPECT_EQ(p.control->Height(), p.bounds.bottom);
+        }
+    }
+    const std::pair<TLabel*, const char8_t*> labels[] = {
+        {d.Label1, u8"時計"},   {d.Label3, u8"サイズ"},
+        {d.Label5, u8"色"},     {d.Label2, u8"インターネット"},
+        {d.Label7, u8"タイム"}, {d.Label4, u8"サイズ"},
+        {d.Label6, u8"色"}};
+    for (auto [label, caption] : labels) {
+        EXPECT_EQ(label->Caption(), Cp932(caption));
+        EXPECT_EQ(label->Font()->Style(), TFontStyles{fsBold});
+        EXPECT_EQ(label->Font()->Name(), d.Font()->Name());
+    }
+    const std::pair<TSpeedButton*, const char8_t*> buttons[] = {{d.sbtTHC, u8"明るいところ"},
+                                                                {d.sbtTC, u8"字"},
+                                                                {d.sbtTSC, u8"暗いところ"},
+                                                                {d.sbtITHC, u8"明るいところ"},
+                                                                {d.sbtITC, u8"字"},
+                                                                {d.sbtITSC, u8"暗いところ"},
+                                                                {d.sbtOK, u8"OK"},
+                                                                {d.sbtCancel, u8"キャンセル"}};
+    for (auto [button, caption] : buttons) {
+        EXPECT_EQ(button->Caption(), Cp932(caption));
+        EXPECT_TRUE(button->Flat());
+    }
+    for (TLabel* size : {d.lblTimeS, d.lblITS}) {
+        EXPECT_FALSE(size->AutoSize());
+        EXPECT_EQ(size->Alignment(), taRightJustify);
+        EXPECT_EQ(size->Layout(), tlCenter);
+    }
+    EXPECT_EQ(d.lblTimeS->Caption(), "lblTimeS");
+    for (TPanel* panel : {d.Panel1, d.Panel2})
+        EXPECT_EQ(panel->BevelOuter(), bvLowered);
+    for (TFontNameComboBox* box : {d.fncbTime, d.fncbIT}) {
+        EXPECT_EQ(box->ItemHeight(), 19);
+        EXPECT_TRUE(box->TextFontFace());
+        EXPECT_EQ(box->Value(), Cp932(u8"ＭＳ Ｐゴシック"));
+    }
+    EXPECT_EQ(d.shlTimeS->Caption(), "12:34:56");
+    EXPECT_EQ(d.shlITS->Caption(), "@789");
+    for (TShadowLabel* preview : {d.shlTimeS, d.shlITS}) {
+        EXPECT_EQ(preview->Font()->Name(), Cp932(u8"ＭＳ Ｐゴシック")) << "follows the list";
+        EXPECT_EQ(preview->Font()->Height(), -12);
+        EXPECT_EQ(preview->Font()->Charset(), DEFAULT_CHARSET);
+        EXPECT_TRUE(preview->Transparent());
+        EXPECT_EQ(preview->GradationColor(), clBlack);
+        EXPECT_EQ(preview->Highlight()->Color(), clWhite);
+        EXPECT_EQ(preview->Highlight()->OffsetLeft(), -1);
+        EXPECT_EQ(preview->Highlight()->OffsetTop(), -1);
+        EXPECT_EQ(preview->Shadow()->Color(), clSilver);
+        EXPECT_EQ(preview->Shadow()->OffsetLeft(), 1);
+    }
+    EXPECT_EQ(d.Panel1->TabOrder(), 0);
+    EXPECT_EQ(d.Panel2->TabOrder(), 1);
+    EXPECT_EQ(d.fncbTime->TabOrder(), 2);
+    EXPECT_EQ(d.fncbIT->TabOrder(), 3);
+    EXPECT_EQ(d.spbTime->TabOrder(), 4);
+    EXPECT_EQ(d.spbIT->TabOrder(), 5);
+    // Tab walks the controls that take the focus in that order, and round again.
+    HWND walk = nullptr;
+    std::vector<HWND> order;
+    for (int i = 0; i < 5; ++i)
+        order.push_back(walk = GetNextDlgTabItem(d.Handle(), walk, FALSE));
+    EXPECT_EQ(order,
+              (std::vector<HWND>{d.fncbTime->Handle(), d.fncbIT->Handle(), d.spbTime->Handle(),
+                                 d.spbIT->Handle(), d.fncbTime->Handle()}));
+}
+
+TEST_F(OptionTest, SeedsFromTheClockAndOkAppliesTheEditsToTheClockAndTheSettingsFile)
+{
+    std::vector<LineState> seeded;
+    std::string timeSize, itSize, timeFace;
+    const POINT place{form->shlTime->Left(), form->shlTime->Top()};
+    OpenDialog([&] {
+        seeded = {StateOf(frmOption->shlTimeS), StateOf(frmOption->shlITS)};
+        timeSize = frmOption->lblTimeS->Caption();
+        itSize = frmOption->lblITS->Caption();
+        timeFace = frmOption->fncbTime->Value();
+        ClickArrow(frmOption->spbTime, sbUp);
+        ClickArrow(frmOption->spbTime, sbUp);
+        ClickArrow(frmOption->spbIT, sbDown);
+        PickColour(frmOption->sbtTC, RGB(255, 0, 0), true);
+        PickColour(frmOption->sbtTHC, RGB(0, 255, 0), true);
+        PickColour(frmOption->sbtTSC, RGB(0, 0, 255), true);
+        PickColour(frmOption->sbtITC, RGB(1, 1, 1), true);
+        PickColour(frmOption->sbtITHC, RGB(2, 2, 2), true);
+        PickColour(frmOption->sbtITSC, RGB(3, 3, 3), true);
+        // A pick in the face list with the keyboard: the next face down.
+        SetFocus(frmOption->fncbIT->Handle());
+        SendMessageA(frmOption->fncbIT->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+        EXPECT_EQ(StateOf(form->shlTime), TimeLine) << "the clock waits for OK";
+        Click(frmOption->sbtOK);
+    });
+    ASSERT_EQ(seeded.size(), 2u);
+    EXPECT_EQ(seeded[0], TimeLine);
+    EXPECT_EQ(seeded[1], ITLine);
+    EXPECT_EQ(timeSize, "20");
+    EXPECT_EQ(itSize, "11");
+    EXPECT_EQ(timeFace, TimeLine.face);
+
+    const std::string nextFace =
+        frmOption->fncbIT->Items()->Strings(frmOption->fncbIT->Items()->IndexOf(ITLine.face) + 1);
+    const LineState time{TimeLine.face, 22, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+    const LineState it{nextFace, 10, RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3)};
+    EXPECT_EQ(StateOf(form->shlTime), time);
+    EXPECT_EQ(StateOf(form->shlIT), it);
+    EXPECT_EQ(form->shlTime->Highlight()->OffsetLeft(), -1) << "offsets are the clock's own";
+    EXPECT_EQ(form->shlTime->Shadow()->OffsetLeft(), 1);
+    EXPECT_EQ(form->shlTime->Left(), place.x) << "no place copied";
+    EXPECT_EQ(form->shlTime->Top(), place.y);
+
+    TCloseAction action = caHide;
+    form->FormClose(form, action);
+    EXPECT_EQ(Setting("Clock", "FS"), "22");
+    EXPECT_EQ(Setting("Clock", "FC"), std::to_string(RGB(255, 0, 0)));
+    EXPECT_EQ(Setting("Clock", "HC"), std::to_string(RGB(0, 255, 0)));
+    EXPECT_EQ(Setting("Clock", "SC"), std::to_string(RGB(0, 0, 255)));
+    EXPECT_EQ(Setting("IT", "FN"), nextFace);
+    EXPECT_EQ(Setting("IT", "FS"), "10");
+    EXPECT_EQ(Setting("IT", "SC"), std::to_string(RGB(3, 3, 3)));
+}
+
+TEST_F(OptionTest, CancelButtonEscapeAndCloseBoxApplyNothingAndTheNextShowingSeedsAgain)
+{
+    const std::vector<std::function<void(HWND)>> cancels = {
+        [](HWND) { Click(frmOption->sbtCancel); },
+        [](HWND window) { PostKey(window, VK_ESCAPE); },
+        [](HWND window) { PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); },
+    };
+    for (size_t i = 0; i < cancels.size(); ++i) {
+        SCOPED_TRACE(i);
+        LineState seededAgain{};
+        OpenDialog([&] {
+            seededAgain = StateOf(frmOption->shlTimeS);
+            ClickArrow(frmOption->spbTime, sbDown);
+            SetFocus(frmOption->fncbTime->Handle());
+            SendMessageA(frmOption->fncbTime->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+            PickColour(frmOption->sbtTHC, RGB(9, 9, 9), true);
+            EXPECT_NE(StateOf(frmOption->shlTimeS), TimeLine) << "edited";
+            cancels[i](frmOption->Handle());
+        });
+        EXPECT_EQ(seededAgain, TimeLine) << "not the edits cancelled before";
+        EXPECT_EQ(StateOf(form->shlTime), TimeLine);
+        EXPECT_EQ(StateOf(form->shlIT), ITLine);
+        EXPECT_NE(StateOf(frmOption->shlTimeS), TimeLine) << "the previews keep the edits";
+        EXPECT_EQ(frmOption->lblTimeS->Caption(), "19");
+    }
+}
+
+TEST_F(OptionTest, EnterActsAsOkAndOkRewritesAnUneditedLineUnchanged)
+{
+    OpenDialog([&] {
+        ClickArrow(frmOption->spbTime, sbUp);
+        PostKey(frmOption->Handle(), VK_RETURN);
+    });
+    LineState time = TimeLine;
+    time.size = 21;
+    EXPECT_EQ(StateOf(form->shlTime), time);
+    EXPECT_EQ(StateOf(form->shlIT), ITLine);
+}
+
+TEST_F(OptionTest, SizeStepsHoldTheRangeAndMoveASizeFromTheFileTowardIt)
+{
+    struct Case {
+        int size, afterDown, afterUp;
+    };
+    const Case cases[] = {{8, 8, 9}, {72, 71, 72}, {5, 5, 6},      {100, 99, 100},
+                          {0, 0, 1}, {-5, -5, -4}, {500, 499, 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        ReopenClockWithSizes(c.size);
+        ASSERT_EQ(form->shlTime->Font()->Size(), c.size);
+        std::string shown, down, up;
+        OpenDialog([&] {
+            shown = frmOption->lblTimeS->Caption();
+            ClickArrow(frmOption->spbTime, sbDown);
+            down = frmOption->lblTimeS->Caption();
+            EXPECT_EQ(frmOption->shlTimeS->Font()->Size(), c.afterDown);
+            ClickArrow(frmOption->spbIT, sbUp);
+            up = frmOption->lblITS->Caption();
+            EXPECT_EQ(frmOption->shlITS->Font()->Size(), c.afterUp);
+            EXPECT_EQ(form->shlTime->Font()->Size(), c.size) << "the clock waits for OK";
+            PostKey(frmOption->Handle(), VK_ESCAPE);
+        });
+        EXPECT_EQ(shown, std::to_string(c.size));
+        // A label that did not move keeps the seeded text.
+        EXPECT_EQ(down, std::to_string(c.afterDown));
+        EXPECT_EQ(up, std::to_string(c.afterUp));
+        EXPECT_EQ(form->shlTime->Font()->Size(), c.size);
+        EXPECT_EQ(form->shlIT->Font()->Size(), c.size);
+    }
+}
+
+TEST_F(OptionTest, ColourDialogCancelKeepsTheColourAndItsCustomColoursLastAcrossButtons)
+{
+    std::vector<std::string> errors;
+    Application->OnException = [&](TObject*, const std::string& message) {
+        errors.push_back(message);
+    };
+    TColor afterCancel = 0, afterFailure = 0;
+    OpenDialog([&] {
+        PickColour(frmOption->sbtTSC, RGB(77, 88, 99), false);
+        afterCancel = frmOption->shlTimeS->Shadow()->Color();
+        PickColour(frmOption->sbtITC, RGB(11, 22, 33), true, true);
+        TColorDialog::SetChooseColor(ChooseColorThatCannotShow);
+        Click(frmOption->sbtITHC);
+        afterFailure = frmOption->shlITS->Highlight()->Color();
+        TColorDialog::SetChooseColor(nullptr);
+        Click(frmOption->sbtOK);
+    });
+    Application->OnException = nullptr;
+    EXPECT_EQ(afterCancel, TimeLine.shadow);
+    EXPECT_EQ(afterFailure, ITLine.highlight) << "a dialog that cannot show changes nothing";
+    EXPECT_EQ(errors.size(), 1u) << "and is reported";
+    EXPECT_EQ(frmOption->ColorDialog->CustomColors()[0], RGB(11, 22, 33));
+    EXPECT_EQ(form->shlIT->Font()->Color(), static_cast<TColor>(RGB(11, 22, 33)));
+    EXPECT_EQ(form->shlTime->Shadow()->Color(), TimeLine.shadow);
+}
+
+TEST_F(OptionTest, AFaceTheListLacksSelectsTheFirstFaceAlsoAfterACancelAndOkAppliesIt)
+{
+    const std::string verticalFace = Cp932(u8"@ＭＳ ゴシック");
+    form->shlTime->Font()->SetName(verticalFace);
+    form->shlIT->Font()->SetName("No Such Face QIM");
+    const std::string first = frmOption->fncbTime->Items()->Strings(0);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "second showing, OK" : "first showing, cancel");
+        std::string timePreview, itPreview;
+        int timeIndex = -1, itIndex = -1;
+        OpenDialog([&] {
+            timeIndex = frmOption->fncbTime->ItemIndex();
+            itIndex = frmOption->fncbIT->ItemIndex();
+            timePreview = frmOption->shlTimeS->Font()->Name();
+            itPreview = frmOption->shlITS->Font()->Name();
+            Click(ok ? frmOption->sbtOK : frmOption->sbtCancel);
+        });
+        EXPECT_EQ(timeIndex, 0);
+        EXPECT_EQ(itIndex, 0);
+        EXPECT_EQ(timePreview, first);
+        EXPECT_EQ(itPreview, first);
+    }
+    EXPECT_EQ(form->shlTime->Font()->Name(), first);
+    EXPECT_EQ(form->shlIT->Font()->Name(), first);
+}
+
+TEST_F(OptionTest, TheTrayIconOpensNoMenuWhileTheDialogIsOpen)
+{
+    int menus = 0;
+    CountMenus(menus);
+    bool autoPopup = true;
+    OpenDialog([&] {
+        autoPopup = form->TrayIcon1->AutoPopup();
+        SendToIcon(WM_RBUTTONDOWN);
+        Click(frmOption->sbtCancel);
+    });
+    EXPECT_FALSE(autoPopup);
+    EXPECT_EQ(menus, 0);
+    EXPECT_TRUE(form->TrayIcon1->AutoPopup());
+    SendToIcon(WM_RBUTTONDOWN);
+    EXPECT_EQ(menus, 1) << "the menu opens again after the dialog";
+}
+
+TEST_F(OptionTest, ScreenshotOfTheOpenDialog)
+{
+    const std::string path = ScreenshotFolder() + "\\option.bmp";
+    DeleteFileA(path.c_str());
+    // A colour that the screenshot shows plainly, and a preview bigger than its panel.
+    form->shlTime->Font()->SetColor(RGB(255, 0, 0));
+    form->shlIT->Font()->SetSize(60);
+    int red = 0;
+    RunSteps({[] {},
+              [&] {
+                  red = SaveScreenshot(frmOption->Handle(), "option")->Count(RGB(255, 0, 0));
+                  PostKey(frmOption->Handle(), VK_ESCAPE);
+              }});
+    form->pomOption->Click();
+    EXPECT_TRUE(FileExists(path)) << path;
+    EXPECT_GT(red, 0) << "the time preview in the clock's colour";
+}

@@ -27,11 +27,10 @@ protected:
     {
         TForm::PaintWindow(DC, Update);
         TCanvas canvas;
-        canvas.SetHandle(DC);
+        TCanvasBorrow borrow(canvas, DC);
         canvas.Font()->Assign(Font());
         canvas.Brush()->SetStyle(bsClear);
         canvas.TextOut(2, 2, text_);
-        canvas.SetHandle(nullptr);
     }
 
 private:
@@ -158,12 +157,11 @@ void TURLLink::MouseMove(TShiftState, int, int)
     hint.Font()->Assign(&hintFormFont_);
     SIZE text{};
     {
-        WindowDC screen(nullptr);
+        // Measured in the hint window's font, on the DC the toolkit keeps for measuring.
         TCanvas measure;
-        measure.SetHandle(screen.Get());
+        TCanvasBorrow borrow(measure, MeasuringDC());
         measure.Font()->Assign(&hintFormFont_);
         text = measure.TextExtent(link_);
-        measure.SetHandle(nullptr);
     }
     hint.SetClientWidth(text.cx + 6);
     hint.SetHeight(text.cy + 3);

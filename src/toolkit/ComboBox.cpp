@@ -266,11 +266,7 @@ void TCustomComboBox::DrawItemMessage(const DRAWITEMSTRUCT& Item)
     if (Item.itemState & ODS_COMBOBOXEDIT)
         state.Include(odComboBoxEdit);
 
-    struct Borrow {
-        TCanvas& canvas;
-        Borrow(TCanvas& c, HDC dc) : canvas(c) { canvas.SetHandle(dc); }
-        ~Borrow() { canvas.SetHandle(nullptr); }
-    } borrow(canvas_, Item.hDC);
+    TCanvasBorrow borrow(canvas_, Item.hDC);
     canvas_.Font()->Assign(Font());
     canvas_.Brush()->SetStyle(bsSolid);
     if (state.Contains(odSelected)) {

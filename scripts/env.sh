@@ -26,6 +26,8 @@ export WINELOADER=$QIM_WINE
 # running must not answer the single-instance check of an end-to-end test.
 export QIM_TEST_PREFIX=$QIM_CACHE/wine-test
 export QIM_RUN_PREFIX=$QIM_CACHE/wine-run
+# The desktop tests (a window manager with a taskbar and a tray) use managed windows.
+export QIM_DESKTOP_PREFIX=$QIM_CACHE/wine-desktop
 export WINEPREFIX=${QIM_WINEPREFIX:-$QIM_TEST_PREFIX}
 export WINEARCH=win64
 export WINEDEBUG=-all

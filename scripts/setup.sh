@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, each piece only when it is missing or its recipe
 # changed: Debian packages, the private ja_JP.UTF-8 locale, GoogleTest and libjpeg-turbo built
-# for MinGW, and the tests' Wine prefix (with --run also the prefix that scripts/run.sh uses).
+# for MinGW, and the tests' Wine prefixes (with --run also the prefix that scripts/run.sh uses).
 # Details go to logs in $QIM_CACHE/logs.
 set -euo pipefail
 # shellcheck source=scripts/env.sh
@@ -191,8 +191,8 @@ build_jpeg() {
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON
 }
 
-make_prefix() { # make_prefix PREFIX
-    local prefix=$1
+make_prefix() { # make_prefix PREFIX [managed]
+    local prefix=$1 managed=${2:-}
     export WINEPREFIX=$prefix
     # The session lock keeps a running test or clock from losing its prefix under it.
     exec 9>"$prefix.lock"
@@ -213,7 +213,10 @@ make_prefix() { # make_prefix PREFIX
     "${wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 9>&-
     # There is no window manager, so hiding or destroying a managed window waits 2 s for one to
     # withdraw it. Unmanaged windows behave the same (no frames either way) without the wait.
-    "${wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f 9>&-
+    # The desktop tests run under a window manager and keep Wine's default, managed windows.
+    if [[ $managed != managed ]]; then
+        "${wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f 9>&-
+    fi
     # Faces the forms ask for; a replacement (unlike a substitute) also makes them enumerate.
     local replacements=(
         'ＭＳ Ｐゴシック=VL PGothic' 'ＭＳ ゴシック=VL Gothic' 'MS PGothic=VL PGothic'
@@ -231,6 +234,7 @@ make_prefix() { # make_prefix PREFIX
 # Both prefixes share one recipe and have a stamp each.
 make_test_prefix() { make_prefix "$QIM_TEST_PREFIX"; }
 make_run_prefix() { make_prefix "$QIM_RUN_PREFIX"; }
+make_desktop_prefix() { make_prefix "$QIM_DESKTOP_PREFIX" managed; }
 
 t_start=$SECONDS
 install_packages
@@ -242,6 +246,8 @@ piece gtest-mingw build_gtest "$(file_hash "$TOOLCHAIN")" \
 piece libjpeg-turbo-mingw build_jpeg "$(file_hash "$TOOLCHAIN")" "$DEBIAN_SUITE" \
     "$(declare -f mingw_cmake swap_in debian_source_entry)"
 piece wine-test-prefix make_test_prefix "$(declare -f make_prefix)" \
+    "$(dpkg-query -W -f='${Version}' wine64)"
+piece wine-desktop-prefix make_desktop_prefix "$(declare -f make_prefix)" \
     "$(dpkg-query -W -f='${Version}' wine64)"
 if [[ ${1:-} == --run ]]; then
     piece wine-run-prefix make_run_prefix "$(declare -f make_prefix)" \

@@ -45,7 +45,20 @@ echo "test: display $DISPLAY"
 export QIM_WINE_RETRY_LOG=$QIM_LOG_DIR/wine-retries.log
 : >"$QIM_WINE_RETRY_LOG"
 status=0
-timeout --kill-after=30s 60m ctest --preset windows "${ctest_args[@]}" || status=$?
+timeout --kill-after=30s 60m ctest --preset windows -LE desktop "${ctest_args[@]}" || status=$?
+
+# The desktop tests: a session of their own on a private display with icewm (a taskbar and a
+# tray) and the prefix with Wine's managed windows. Skipped when the filter leaves none.
+if [[ $status -eq 0 ]] &&
+    ! ctest --preset windows -N -L desktop "$@" | grep -q '^Total Tests: 0$'; then
+    qim_session_stop
+    export QIM_WINEPREFIX=$QIM_DESKTOP_PREFIX WINEPREFIX=$QIM_DESKTOP_PREFIX
+    echo "test: windows desktop (icewm, WINEPREFIX=$WINEPREFIX)"
+    qim_session_start --desktop --keeper
+    trap 'qim_session_stop; qim_cups_stop' EXIT
+    echo "test: display $DISPLAY"
+    timeout --kill-after=30s 20m ctest --preset windows -L desktop "$@" || status=$?
+fi
 if [[ -s $QIM_WINE_RETRY_LOG ]]; then
     echo "test: $(wc -l <"$QIM_WINE_RETRY_LOG") Wine start failure(s) retried:"
     sed 's/^/test:   /' "$QIM_WINE_RETRY_LOG"

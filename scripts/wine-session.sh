@@ -2,8 +2,11 @@
 # wineserver and, on request, a keeper process. Without them every Wine process pays about 3 s to
 # start the server and its services; with them a test process starts in 0.1-0.2 s.
 #
-#   qim_session_start [--keeper]   start the session; an EXIT trap ends it
-#   qim_session_stop               end it (idempotent)
+#   qim_session_start [--keeper] [--desktop]   start the session; an EXIT trap ends it
+#   qim_session_stop                           end it (idempotent)
+#
+# --desktop always starts a private Xvfb (1024 x 768) with icewm on it, a desktop with a taskbar
+# and a system tray, and waits until the window manager and its tray are up.
 #
 # The session holds a lock on its prefix, so concurrent runs on one prefix wait for each other.
 # Background processes write to logs named after the prefix in $QIM_LOG_DIR, never to our stdout:
@@ -11,6 +14,7 @@
 # shellcheck shell=bash
 
 QIM_XVFB_PID=
+QIM_WM_PID=
 QIM_KEEPER_PID=
 QIM_SESSION_ACTIVE=
 
@@ -18,15 +22,16 @@ qim_session_log() { echo "$QIM_LOG_DIR/$(basename "$WINEPREFIX")-$1.log"; }
 
 qim_display_answers() { timeout 5 xdpyinfo -display "$1" >/dev/null 2>&1; }
 
-qim_display_start() {
-    if [[ -n ${DISPLAY:-} ]] && qim_display_answers "$DISPLAY"; then
+qim_display_start() { # qim_display_start [SCREEN]: a given screen size forces a private Xvfb
+    local screen=${1:-}
+    if [[ -z $screen && -n ${DISPLAY:-} ]] && qim_display_answers "$DISPLAY"; then
         return 0
     fi
     local log number
     log=$(qim_session_log xvfb)
     for number in $(seq 90 140); do
         [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >>"$log" 2>&1 9>&- &
+        Xvfb ":$number" -screen 0 "${screen:-1280x1024x24}" -nolisten tcp >>"$log" 2>&1 9>&- &
         QIM_XVFB_PID=$!
         for _ in $(seq 100); do
             if qim_display_answers ":$number"; then
@@ -44,9 +49,34 @@ qim_display_start() {
     return 1
 }
 
+# icewm on $DISPLAY, with no user configuration; up once it owns the tray selection.
+qim_desktop_start() {
+    local log home
+    log=$(qim_session_log icewm)
+    home=$QIM_CACHE/icewm-home
+    mkdir -p "$home"
+    HOME=$home icewm >>"$log" 2>&1 </dev/null 9>&- &
+    QIM_WM_PID=$!
+    for _ in $(seq 100); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+            [[ $(xdotool search --name '^SystemTray$' 2>/dev/null) ]]; then
+            return 0
+        fi
+        kill -0 "$QIM_WM_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "session: icewm did not start, see $log" >&2
+    return 1
+}
+
 qim_session_start() {
-    local keeper=
-    [[ ${1:-} == --keeper ]] && keeper=1
+    local keeper='' desktop='' option
+    for option in "$@"; do
+        case $option in
+        --keeper) keeper=1 ;;
+        --desktop) desktop=1 ;;
+        esac
+    done
     [[ -d $WINEPREFIX/drive_c ]] || {
         echo "session: no Wine prefix at $WINEPREFIX; run scripts/setup.sh" >&2
         return 1
@@ -62,7 +92,11 @@ qim_session_start() {
     trap 'exit 130' INT
     trap 'exit 143' TERM
 
-    qim_display_start || return 1
+    if [[ -n $desktop ]]; then
+        qim_display_start 1024x768x24 && qim_desktop_start || return 1
+    else
+        qim_display_start || return 1
+    fi
     local log
     log=$(qim_session_log server)
     : >"$log"
@@ -94,8 +128,6 @@ qim_session_start() {
 qim_session_stop() {
     [[ -n $QIM_SESSION_ACTIVE ]] || return 0
     QIM_SESSION_ACTIVE=
-
-qim_session_log() { echo "$QIM_LOG_DIR/$(basename "$WINEPREFIX")-$1.log"; }
     local log
     log=$(qim_session_log server)
     # Ends every Wine process of this prefix, the keeper and anything a test left behind.
@@ -104,6 +136,11 @@ qim_session_log() { echo "$QIM_LOG_DIR/$(basename "$WINEPREFIX")-$1.log"; }
     if [[ -n $QIM_KEEPER_PID ]]; then
         wait "$QIM_KEEPER_PID" 2>/dev/null || true
         QIM_KEEPER_PID=
+    fi
+    if [[ -n $QIM_WM_PID ]]; then
+        kill "$QIM_WM_PID" 2>/dev/null || true
+        wait "$QIM_WM_PID" 2>/dev/null || true
+        QIM_WM_PID=
     fi
     if [[ -n $QIM_XVFB_PID ]]; then
         kill "$QIM_XVFB_PID" 2>/dev/null || true

@@ -320,8 +320,14 @@ void TfrmMain::pomVisibleClick(TObject*)
         SetVisible(false);
         pomVisible->SetCaption(Ansi(u8"表示(&V)"));
     } else {
+        // Kept while hidden: a minimised window's bounds are those it is restored to.
+        const RECT bounds = BoundsRect();
         SetVisible(true);
         OpenIcon(Handle());
+        // A window manager places a window that is mapped again as it likes (icewm puts it at
+        // the top left, or centres it over its owner): put it back where it was.
+        SetWindowPos(Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                     bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
         pomVisible->SetCaption(Ansi(u8"非表示(&V)"));
     }
     Dragging = false;

@@ -444,10 +444,12 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation)
 
 void TApplication::Run()
 {
-    if (mainForm_ && mainForm_->Visible()) {
-        ShowWindow(handle_, SW_SHOWNOACTIVATE);
+    // The application's window stays unshown: it only owns the forms. Shown, it would be mapped
+    // as a 1 x 1 window under X, and a window manager may refuse the focus to a form that is
+    // transient for an owner which is mapped but inactive, and flag it as demanding attention,
+    // which gives it a taskbar button (icewm) whatever its styles say.
+    if (mainForm_ && mainForm_->Visible())
         mainForm_->Show();
-    }
     while (!terminated_)
         HandleMessage();
 }

@@ -5,6 +5,8 @@
 //                        titled "QIM" is left (the program has ended): 0 done, 1 none was
 //                        visible, 2 timeout
 //   qimdrive info        print the visible "QIM" window's geometry and styles; 1 if there is none
+//   qimdrive menu [ms]   wait for a visible popup menu (class "#32768") and print its size;
+//                        1 if none opened
 //   qimdrive keep        stay alive with one hidden window until it is closed; keeps a Wine
 //                        session warm so that each test process starts quickly
 #include <windows.h>
@@ -101,6 +103,30 @@ int commandInfo()
     return 0;
 }
 
+HWND visibleMenuWindow()
+{
+    for (HWND window = FindWindowExA(nullptr, nullptr, "#32768", nullptr); window;
+         window = FindWindowExA(nullptr, window, "#32768", nullptr))
+        if (IsWindowVisible(window))
+            return window;
+    return nullptr;
+}
+
+int commandMenu(DWORD timeoutMs)
+{
+    HWND window = nullptr;
+    if (!waitFor(timeoutMs, [&] { return (window = visibleMenuWindow()) != nullptr; })) {
+        std::fprintf(stderr, "qimdrive: no popup menu is open\n");
+        return 1;
+    }
+    // The menu handle belongs to the other process (Wine keeps menus there): its window's size
+    // tells how much it holds.
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    std::printf("size=%ld %ld\n", rect.right - rect.left, rect.bottom - rect.top);
+    return 0;
+}
+
 LRESULT CALLBACK keeperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DESTROY) {
@@ -146,8 +172,10 @@ int main(int argc, char** argv)
         return commandClose(timeoutArgument(argc, argv));
     if (std::strcmp(command, "info") == 0)
         return commandInfo();
+    if (std::strcmp(command, "menu") == 0)
+        return commandMenu(timeoutArgument(argc, argv));
     if (std::strcmp(command, "keep") == 0)
         return commandKeep();
-    std::fprintf(stderr, "usage: qimdrive wait [ms] | close [ms] | info | keep\n");
+    std::fprintf(stderr, "usage: qimdrive wait [ms] | close [ms] | info | menu [ms] | keep\n");
     return 64;
 }

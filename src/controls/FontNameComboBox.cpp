@@ -15,8 +15,24 @@ namespace {
 
 // ---- Unit state: built before any form, released after all are gone.
 std::unique_ptr<TStringList> allFontNames;
-BitmapHandle trueTypeIcon;
-BitmapHandle deviceTypeIcon;
+
+// An icon bitmap kept selected into a memory DC of its own, so that drawing an item makes no DC.
+// The DC goes first, then the bitmap it holds.
+struct IconSource {
+    BitmapHandle bitmap;
+    MemoryDCHandle dc;
+    int width = 0;
+    int height = 0;
+
+    void Reset()
+    {
+        dc.Reset();
+        bitmap.Reset();
+        width = height = 0;
+    }
+};
+IconSource trueTypeIcon;
+IconSource deviceTypeIcon;
 
 const FontNameCompare LocaleCompare = [](std::string_view a, std::string_view b) {
     return AnsiCompareText(a, b);
@@ -27,12 +43,22 @@ TObject* KindObject(std::uint32_t kind)
     return reinterpret_cast<TObject*>(static_cast<std::uintptr_t>(kind));
 }
 
-BitmapHandle LoadIconBitmap(const char* name)
+void LoadIcon(IconSource& icon, const char* name)
 {
+    icon.Reset();
     BitmapHandle bitmap(LoadBitmapA(GetModuleHandleA(nullptr), name));
     if (!bitmap)
         RaiseLastOSError("LoadBitmapA");
-    return bitmap;
+    BITMAP info{};
+    GetObjectA(bitmap.Get(), sizeof info, &info);
+    MemoryDCHandle dc(CreateCompatibleDC(nullptr));
+    if (!dc)
+        RaiseLastOSError("CreateCompatibleDC");
+    SelectObject(dc.Get(), bitmap.Get());
+    icon.bitmap = std::move(bitmap);
+    icon.dc = std::move(dc);
+    icon.width = info.bmWidth;
+    icon.height = info.bmHeight;
 }
 
 std::vector<FontEntry> EnumerateFaces(HDC dc)
@@ -45,20 +71,13 @@ std::vector<FontEntry> EnumerateFaces(HDC dc)
     return entries;
 }
 
-void DrawIcon(TCanvas& canvas, HBITMAP icon, const RECT& rect)
+void DrawIcon(TCanvas& canvas, const IconSource& icon, const RECT& rect)
 {
-    BITMAP info{};
-    if (!icon || !GetObjectA(icon, sizeof info, &info))
+    if (!icon.dc)
         return;
-    HDC dc = canvas.Handle();
-    MemoryDCHandle source(CreateCompatibleDC(dc));
-    if (!source)
-        return;
-    SavedDC selection(source.Get());
-    SelectObject(source.Get(), icon);
     canvas.SetCopyMode(SRCINVERT);
-    const int y = rect.top + (rect.bottom - rect.top - info.bmHeight) / 2;
-    BitBlt(dc, rect.left + 2, y, info.bmWidth, info.bmHeight, source.Get(), 0, 0,
+    const int y = rect.top + (rect.bottom - rect.top - icon.height) / 2;
+    BitBlt(canvas.Handle(), rect.left + 2, y, icon.width, icon.height, icon.dc.Get(), 0, 0,
            static_cast<DWORD>(canvas.CopyMode()));
     canvas.SetCopyMode(SRCCOPY);
 }
@@ -87,8 +106,8 @@ int CALLBACK FontEnumProc(const LOGFONTA* LogFont, const TEXTMETRICA* Metric, DW
 void BuildFontNameList(TPrinter* Printer)
 {
     FreeFontNameList();
-    trueTypeIcon = LoadIconBitmap("TrueTypeIcon");
-    deviceTypeIcon = LoadIconBitmap("DeviceTypeIcon");
+    LoadIcon(trueTypeIcon, "TrueTypeIcon");
+    LoadIcon(deviceTypeIcon, "DeviceTypeIcon");
 
     std::vector<FontEntry> catalogue;
     {
@@ -132,12 +151,12 @@ const TStrings& AllFontNames()
 
 HBITMAP TrueTypeIconBitmap()
 {
-    return trueTypeIcon.Get();
+    return trueTypeIcon.bitmap.Get();
 }
 
 HBITMAP DeviceTypeIconBitmap()
 {
-    return deviceTypeIcon.Get();
+    return deviceTypeIcon.bitmap.Get();
 }
 
 std::uint32_t FontKindOf(const TStrings& List, int Index)
@@ -197,13 +216,13 @@ void DrawFontNameItem(TCanvas* Canvas, bool TextFontFace, TFontNameFilters Colle
         const TFontNameFilters filters = FontNameFiltersOf(*Items, Index);
         const bool trueType = filters.Contains(fnfTrueType) && Collect.Contains(fnfTrueType);
         const bool printer = filters.Contains(fnfPrinter) && Collect.Contains(fnfPrinter);
-        HBITMAP icon = nullptr;
+        const IconSource* icon = nullptr;
         if (IconPriority == fipTrueType)
-            icon = trueType ? TrueTypeIconBitmap() : (printer ? DeviceTypeIconBitmap() : nullptr);
+            icon = trueType ? &trueTypeIcon : (printer ? &deviceTypeIcon : nullptr);
         else
-            icon = printer ? DeviceTypeIconBitmap() : (trueType ? TrueTypeIconBitmap() : nullptr);
+            icon = printer ? &deviceTypeIcon : (trueType ? &trueTypeIcon : nullptr);
         if (icon)
-            DrawIcon(*Canvas, icon, Rect);
+            DrawIcon(*Canvas, *icon, Rect);
         // Every name of the list starts after the icon column.
         offset = 20;
     }

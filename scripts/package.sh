@@ -11,7 +11,8 @@ cd "$QIM_ROOT"
 mkdir -p build
 echo "package: release build"
 log=build/configure-release.log
-if ! qim_host cmake --preset release >"$log" 2>&1; then
+# The package holds the program alone: its configuration needs no tests.
+if ! qim_host cmake --preset release -DQIM_TESTS=OFF >"$log" 2>&1; then
     cat "$log" >&2
     echo "package: configuring release failed" >&2
     exit 1

@@ -15,7 +15,7 @@ SCREENSHOT=$QIM_RUN_DIR/screenshot.png
 
 "$QIM_ROOT/scripts/setup.sh" --run
 qim_use_locale
-"$QIM_ROOT/scripts/build.sh" windows
+"$QIM_ROOT/scripts/build.sh" clock
 
 # The run folder keeps its INI file between runs, like an installed copy.
 mkdir -p "$QIM_RUN_DIR"

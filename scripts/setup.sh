@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, each piece only when it is missing or its recipe
 # changed: Debian packages, the private ja_JP.UTF-8 locale, GoogleTest and libjpeg-turbo built
-# for MinGW, and the tests' Wine prefixes (with --run also the prefix that scripts/run.sh uses).
+# for MinGW, and the tests' Wine prefixes. With --run, only what running the clock needs: its
+# packages, the locale, libjpeg-turbo and the prefix that scripts/run.sh uses.
 # Details go to logs in $QIM_CACHE/logs.
 set -euo pipefail
 # shellcheck source=scripts/env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
+RUN_ONLY=
+[[ ${1:-} == --run ]] && RUN_ONLY=1
+
+# Building QIM.EXE and running it in a virtual display with a screenshot.
 PACKAGES=(
-    g++-mingw-w64-x86-64-posix wine64 xvfb x11-utils xdotool nasm imagemagick dpkg-dev
+    g++-mingw-w64-x86-64-posix wine64 xvfb x11-utils nasm imagemagick dpkg-dev
     fonts-wine fonts-vlgothic fonts-dejavu-core
-    cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libjpeg-dev
-    cups-daemon cups-client
+    cmake ninja-build python3
     # The ja_JP locale source; installed at the version of the machine's C library.
     locales
-    # A desktop with a taskbar and a system tray for the end-to-end tests that need one.
-    icewm
 )
+if [[ -z $RUN_ONLY ]]; then
+    PACKAGES+=(
+        # The tests: GoogleTest, the native build of the portable logic and the real input.
+        xdotool g++ googletest libgtest-dev libgmock-dev libjpeg-dev
+        # A real printer for the font catalogue's printer pass.
+        cups-daemon cups-client
+        # A desktop with a taskbar and a system tray for the end-to-end tests that need one.
+        icewm
+    )
+fi
 STAMPS=$QIM_CACHE/stamps
 TOOLCHAIN=$QIM_ROOT/cmake/mingw-w64.cmake
 
@@ -241,16 +253,17 @@ install_packages
 DEBIAN_SUITE=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 piece locale make_locale "$(declare -f swap_in)"
 qim_use_locale
-piece gtest-mingw build_gtest "$(file_hash "$TOOLCHAIN")" \
-    "$(dpkg-query -W -f='${Version}' googletest)" "$(declare -f mingw_cmake swap_in)"
 piece libjpeg-turbo-mingw build_jpeg "$(file_hash "$TOOLCHAIN")" "$DEBIAN_SUITE" \
     "$(declare -f mingw_cmake swap_in debian_source_entry)"
-piece wine-test-prefix make_test_prefix "$(declare -f make_prefix)" \
-    "$(dpkg-query -W -f='${Version}' wine64)"
-piece wine-desktop-prefix make_desktop_prefix "$(declare -f make_prefix)" \
-    "$(dpkg-query -W -f='${Version}' wine64)"
-if [[ ${1:-} == --run ]]; then
+if [[ -n $RUN_ONLY ]]; then
     piece wine-run-prefix make_run_prefix "$(declare -f make_prefix)" \
+        "$(dpkg-query -W -f='${Version}' wine64)"
+else
+    piece gtest-mingw build_gtest "$(file_hash "$TOOLCHAIN")" \
+        "$(dpkg-query -W -f='${Version}' googletest)" "$(declare -f mingw_cmake swap_in)"
+    piece wine-test-prefix make_test_prefix "$(declare -f make_prefix)" \
+        "$(dpkg-query -W -f='${Version}' wine64)"
+    piece wine-desktop-prefix make_desktop_prefix "$(declare -f make_prefix)" \
         "$(dpkg-query -W -f='${Version}' wine64)"
 fi
 say "ready ($((SECONDS - t_start)) s; caches in $QIM_CACHE)"

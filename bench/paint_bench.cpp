@@ -483,14 +483,14 @@ void TickAgainstBareClock()
         },
         [&] {
             nextSecond();
-            frmMain->ShowTime(now);
+            frmMain->ShowTime(now, now);
             UpdateWindow(clock);
         });
     const long createdBefore = created;
     constexpr int counted = 100;
     for (int i = 0; i < counted; ++i) {
         nextSecond();
-        frmMain->ShowTime(now);
+        frmMain->ShowTime(now, now);
         UpdateWindow(clock);
     }
     std::printf("one tick (second changes, window repaints), no picture:\n");

@@ -1,6 +1,7 @@
-# The release package: dist/QIM-<version>.zip with the stripped program, its help document and
-# the notices of the libraries linked into it. scripts/package.sh builds it from the Release
-# configuration; the package test unpacks it and starts the clock from there.
+# The release package: dist/QIM-<version>.zip with the stripped program, its help document, the
+# default background picture and the notices of the libraries linked into it. scripts/package.sh
+# builds it from the Release configuration; the package test unpacks it and starts the clock
+# from there.
 
 set(QIM_PACKAGE ${PROJECT_SOURCE_DIR}/dist/QIM-${PROJECT_VERSION}.zip)
 
@@ -14,11 +15,12 @@ add_custom_target(qim_package
         --strip ${CMAKE_STRIP}
         --exe $<TARGET_FILE:QIM>
         --help-document ${QIM_RESOURCES}/QIM.html
+        --background ${QIM_BACKGROUND}
         --jpeg-source "${QIM_JPEG_SOURCE}"
         --jpeg-version ${libjpeg-turbo_VERSION}
         --work ${CMAKE_BINARY_DIR}/package
         --output ${QIM_PACKAGE}
-    DEPENDS QIM ${PROJECT_SOURCE_DIR}/cmake/make_package.py
+    DEPENDS QIM qim_background ${PROJECT_SOURCE_DIR}/cmake/make_package.py
     COMMENT "Writing ${QIM_PACKAGE}"
     VERBATIM)
 

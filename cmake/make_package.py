@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the release zip: the stripped program, its help document and the third-party notices.
+"""Writes the release zip: the stripped program, its help document, the default background
+picture and the third-party notices.
 
 The zip is the same byte for byte for the same inputs: entries in a fixed order, each with the
 same date (SOURCE_DATE_EPOCH, else the last commit's time), mode and compression.
@@ -75,8 +76,8 @@ def notices(source, jpeg_version):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("version", "strip", "exe", "help-document", "jpeg-source", "jpeg-version",
-                   "work", "output"):
+    for option in ("version", "strip", "exe", "help-document", "background", "jpeg-source",
+                   "jpeg-version", "work", "output"):
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
 
@@ -97,6 +98,7 @@ def main():
     folder = f"QIM-{args.version}/"
     entries = {
         "QIM.EXE": exe.read_bytes(),
+        "QIM.BMP": pathlib.Path(args.background).read_bytes(),
         "QIM.html": pathlib.Path(args.help_document).read_bytes(),
         "THIRD-PARTY-NOTICES.txt": notices(source, args.jpeg_version),
     }

@@ -21,6 +21,8 @@ qim_use_locale
 mkdir -p "$QIM_RUN_DIR"
 cp "$QIM_BIN/QIM.EXE" "$QIM_RUN_DIR/"
 [[ -f $QIM_BIN/QIM.html ]] && cp "$QIM_BIN/QIM.html" "$QIM_RUN_DIR/"
+# The default picture, as a newer release unpacked over an old folder would replace it.
+cp "$QIM_BIN/QIM.BMP" "$QIM_RUN_DIR/"
 cd "$QIM_RUN_DIR"
 
 qim_session_start

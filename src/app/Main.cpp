@@ -7,6 +7,7 @@
 #include "toolkit/IniFiles.h"
 #include "toolkit/SysUtils.h"
 
+#include <algorithm>
 #include <functional>
 
 TfrmMain* frmMain = nullptr;
@@ -22,6 +23,11 @@ constexpr int TimeLineTop = 10;
 constexpr int ITLineTop = 36;
 constexpr int LineLeft = 16;
 constexpr int MinimumTrackSize = 32;
+
+std::string SettingsKey(const char* Section, const char* Ident)
+{
+    return std::string(Section) + '/' + Ident;
+}
 
 std::string LocaleText(LCTYPE type, const char* fallback)
 {
@@ -172,9 +178,20 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
             Dragging = false;
         break;
     case WM_SETTINGCHANGE:
-        // The user may have changed the regional time format.
+        // The user may have changed the regional time format, or the work area.
         timeFormat_ = UserTimeFormat();
+        if (WParam == SPI_SETWORKAREA && Visible())
+            BringOnScreen();
         break;
+    case WM_DISPLAYCHANGE:
+        // The monitor the clock stood on may be gone. A hidden clock is checked when shown.
+        if (Visible())
+            BringOnScreen();
+        break;
+    case WM_ENDSESSION:
+        if (WParam)
+            EndSession();
+        return 0;
     }
     return TForm::WndProc(Msg, WParam, LParam);
 }
@@ -202,6 +219,16 @@ void TfrmMain::ReadSettings()
 {
     SettingsFileName = ChangeFileExt(ModuleFileName(), ".INI");
     const TIniFile ini(SettingsFileName);
+    // Each key counts as read once its value is applied: an error part-way leaves the rest to the
+    // file, and closing writes back only what was read.
+    const auto applied = [this](const char* Section, const char* Ident) {
+        readKeys_.insert(SettingsKey(Section, Ident));
+    };
+    const auto readInteger = [&](const char* Section, const char* Ident, int Default,
+                                 const std::function<void(int)>& Apply) {
+        Apply(ini.ReadInteger(Section, Ident, Default));
+        applied(Section, Ident);
+    };
 
     // The stay-on-top state comes first: changing it makes the window again.
     pomStayOn->SetChecked(!ini.ReadBool("Window", "StayOn", true));
@@ -214,30 +241,37 @@ void TfrmMain::ReadSettings()
         if (!trayRefused)
             Application->HandleException(std::current_exception());
     }
+    applied("Window", "StayOn");
     StartupMark("settings: stay on top, tray icon");
-    SetTop(ini.ReadInteger("Window", "Top", 0));
-    SetLeft(ini.ReadInteger("Window", "Left", 0));
-    SetHeight(ini.ReadInteger("Window", "Height", 122));
-    SetWidth(ini.ReadInteger("Window", "Width", 162));
+    readInteger("Window", "Top", 0, [this](int Value) { SetTop(Value); });
+    readInteger("Window", "Left", 0, [this](int Value) { SetLeft(Value); });
+    readInteger("Window", "Height", 122, [this](int Value) { SetHeight(Value); });
+    readInteger("Window", "Width", 162, [this](int Value) { SetWidth(Value); });
+    BringOnScreen();
     StartupMark("settings: window bounds");
 
-    auto readLine = [&ini](const char* section, TShadowLabel* line, int top) {
+    auto readLine = [&](const char* section, TShadowLabel* line, int top) {
         const std::string face = ini.ReadString(section, "FN", "");
         if (!face.empty())
             line->Font()->SetName(face);
-        line->Font()->SetSize(ini.ReadInteger(section, "FS", 14));
-        line->Font()->SetColor(ini.ReadInteger(section, "FC", clSilver));
-        line->Highlight()->SetColor(ini.ReadInteger(section, "HC", clWhite));
-        line->Shadow()->SetColor(ini.ReadInteger(section, "SC", clGray));
-        line->SetTop(ini.ReadInteger(section, "Top", top));
-        line->SetLeft(ini.ReadInteger(section, "Left", LineLeft));
+        applied(section, "FN");
+        TFont* font = line->Font();
+        readInteger(section, "FS", 14, [font](int Value) { font->SetSize(Value); });
+        readInteger(section, "FC", clSilver, [font](int Value) { font->SetColor(Value); });
+        readInteger(section, "HC", clWhite,
+                    [line](int Value) { line->Highlight()->SetColor(Value); });
+        readInteger(section, "SC", clGray, [line](int Value) { line->Shadow()->SetColor(Value); });
+        readInteger(section, "Top", top, [line](int Value) { line->SetTop(Value); });
+        readInteger(section, "Left", LineLeft, [line](int Value) { line->SetLeft(Value); });
     };
     readLine("Clock", shlTime, TimeLineTop);
     readLine("IT", shlIT, ITLineTop);
     shlIT->SetVisible(ini.ReadBool("IT", "Visible", true));
+    applied("IT", "Visible");
     StartupMark("settings: clock lines");
 
     BackgroundFileName = ini.ReadString("BG", "FN", "QIM.BMP");
+    applied("BG", "FN");
     if (FileExists(BackgroundFileName)) {
         try {
             ImageLoad();
@@ -249,40 +283,97 @@ void TfrmMain::ReadSettings()
 
 void TfrmMain::WriteSettings()
 {
+    if (settingsWritten_)
+        return;
     TIniFile ini(SettingsFileName);
-    ini.WriteInteger("Window", "Top", Top());
-    ini.WriteInteger("Window", "Left", Left());
-    ini.WriteInteger("Window", "Height", Height());
-    ini.WriteInteger("Window", "Width", Width());
-    ini.WriteBool("Window", "StayOn", pomStayOn->Checked());
+    const auto wasRead = [this](const char* Section, const char* Ident) {
+        return readKeys_.contains(SettingsKey(Section, Ident));
+    };
+    const auto writeInteger = [&](const char* Section, const char* Ident, int Value) {
+        if (wasRead(Section, Ident))
+            ini.WriteInteger(Section, Ident, Value);
+    };
+    const auto writeBool = [&](const char* Section, const char* Ident, bool Value) {
+        if (wasRead(Section, Ident))
+            ini.WriteBool(Section, Ident, Value);
+    };
+    const auto writeString = [&](const char* Section, const char* Ident, const std::string& Value) {
+        if (wasRead(Section, Ident))
+            ini.WriteString(Section, Ident, Value);
+    };
 
-    auto writeLine = [&ini](const char* section, TShadowLabel* line) {
-        ini.WriteString(section, "FN", line->Font()->Name());
-        ini.WriteInteger(section, "FS", line->Font()->Size());
-        ini.WriteInteger(section, "FC", line->Font()->Color());
-        ini.WriteInteger(section, "HC", line->Highlight()->Color());
-        ini.WriteInteger(section, "SC", line->Shadow()->Color());
-        ini.WriteInteger(section, "Top", line->Top());
-        ini.WriteInteger(section, "Left", line->Left());
+    writeInteger("Window", "Top", Top());
+    writeInteger("Window", "Left", Left());
+    writeInteger("Window", "Height", Height());
+    writeInteger("Window", "Width", Width());
+    writeBool("Window", "StayOn", pomStayOn->Checked());
+
+    auto writeLine = [&](const char* section, TShadowLabel* line) {
+        writeString(section, "FN", line->Font()->Name());
+        writeInteger(section, "FS", line->Font()->Size());
+        writeInteger(section, "FC", line->Font()->Color());
+        writeInteger(section, "HC", line->Highlight()->Color());
+        writeInteger(section, "SC", line->Shadow()->Color());
+        writeInteger(section, "Top", line->Top());
+        writeInteger(section, "Left", line->Left());
     };
     writeLine("Clock", shlTime);
     writeLine("IT", shlIT);
-    ini.WriteBool("IT", "Visible", shlIT->Visible());
+    writeBool("IT", "Visible", shlIT->Visible());
 
-    ini.WriteString("BG", "FN", BackgroundFileName);
+    writeString("BG", "FN", BackgroundFileName);
+    settingsWritten_ = true;
+}
+
+void TfrmMain::EndSession()
+{
+    // Ending the session closes no window, so the settings are written here, as closing writes
+    // them. Nothing may hold the end up: a write that fails is not shown.
+    try {
+        TCloseAction action = caFree;
+        FormClose(this, action);
+    } catch (...) {
+    }
+    Application->Terminate();
+}
+
+void TfrmMain::BringOnScreen()
+{
+    // Partly visible is left alone: the user may drag the clock partly off-screen on purpose.
+    const RECT bounds = BoundsRect();
+    if (MonitorFromRect(&bounds, MONITOR_DEFAULTTONULL))
+        return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    // Into the work area as far as it fits; a clock larger than the area shows its top left.
+    const int left = std::max<int>(work.left, std::min<int>(bounds.left, work.right - Width()));
+    const int top = std::max<int>(work.top, std::min<int>(bounds.top, work.bottom - Height()));
+    SetBounds(left, top, Width(), Height());
 }
 
 void TfrmMain::Timer1Timer(TObject*)
 {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    ShowTime(now);
+    // One reading of the clock for both lines, turned into local time the way GetLocalTime does.
+    FILETIME universalTime{};
+    GetSystemTimeAsFileTime(&universalTime);
+    FILETIME localTime{};
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    if (!FileTimeToLocalFileTime(&universalTime, &localTime) ||
+        !FileTimeToSystemTime(&universalTime, &universal) ||
+        !FileTimeToSystemTime(&localTime, &local))
+        return;
+    ShowTime(universal, local);
 }
 
-void TfrmMain::ShowTime(const SYSTEMTIME& Now)
+void TfrmMain::ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local)
 {
-    shlTime->SetCaption(FormatLongTime(timeFormat_, Now.wHour, Now.wMinute, Now.wSecond));
-    shlIT->SetCaption(BeatText(BeatOf(Now.wHour, Now.wMinute, Now.wSecond)));
+    shlTime->SetCaption(FormatLongTime(timeFormat_, Local.wHour, Local.wMinute, Local.wSecond));
+    shlIT->SetCaption(
+        BeatText(BeatOfUniversalTime(Universal.wHour, Universal.wMinute, Universal.wSecond)));
 }
 
 void TfrmMain::shlTimeMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y)
@@ -321,6 +412,7 @@ void TfrmMain::pomVisibleClick(TObject*)
         pomVisible->SetCaption(Ansi(u8"表示(&V)"));
     } else {
         // Kept while hidden: a minimised window's bounds are those it is restored to.
+        BringOnScreen();
         const RECT bounds = BoundsRect();
         SetVisible(true);
         OpenIcon(Handle());

@@ -10,6 +10,7 @@
 #include "toolkit/Menus.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
 class TIniFile;
@@ -73,8 +74,9 @@ public:
     // error on.
     void ImageLoad();
 
-    // Shows the given local time on both lines: the clock tick without reading the clock.
-    void ShowTime(const SYSTEMTIME& Now);
+    // The clock tick without reading the clock: the local time on the time line, the beat of the
+    // universal time (the same instant) on the Internet Time line.
+    void ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local);
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -88,9 +90,18 @@ private:
     TMenuItem* NewMenuItem(TMenuItem* Parent, std::u8string_view Caption,
                            void (TfrmMain::*Handler)(TObject*) = nullptr);
     void ReadSettings();
+    // Writes the keys that the start-up read applied, once per run.
     void WriteSettings();
+    // The session ends: the settings are written as closing writes them, and the program ends.
+    void EndSession();
+    // A clock wholly outside every monitor goes onto the nearest monitor's work area, keeping
+    // its size.
+    void BringOnScreen();
 
     TimeFormatSettings timeFormat_;
+    // "Section/Key" of each setting read and applied at creation.
+    std::set<std::string> readKeys_;
+    bool settingsWritten_ = false;
 };
 
 // The user's long time format from the regional settings.

@@ -4,19 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
-SYSTEMTIME At(int hour, int minute, int second, int milliseconds = 0)
+SYSTEMTIME Utc(int year, int month, int day, int hour, int minute, int second, int milliseconds = 0)
 {
     SYSTEMTIME time{};
-    time.wYear = 2026;
-    time.wMonth = 12;
-    time.wDay = 15;
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
     time.wHour = static_cast<WORD>(hour);
     time.wMinute = static_cast<WORD>(minute);
     time.wSecond = static_cast<WORD>(second);
     time.wMilliseconds = static_cast<WORD>(milliseconds);
     return time;
+}
+
+// A time of day on 15 December, read as both the universal and the local time (a UTC zone).
+SYSTEMTIME At(int hour, int minute, int second)
+{
+    return Utc(2026, 12, 15, hour, minute, second);
+}
+
+// The same instant on a clock the given number of minutes ahead of universal time.
+SYSTEMTIME Shifted(const SYSTEMTIME& universal, int offsetMinutes)
+{
+    FILETIME file{};
+    SystemTimeToFileTime(&universal, &file);
+    ULARGE_INTEGER ticks{};
+    ticks.LowPart = file.dwLowDateTime;
+    ticks.HighPart = file.dwHighDateTime;
+    ticks.QuadPart += static_cast<LONGLONG>(offsetMinutes) * 60 * 10'000'000;
+    file.dwLowDateTime = ticks.LowPart;
+    file.dwHighDateTime = ticks.HighPart;
+    SYSTEMTIME local{};
+    FileTimeToSystemTime(&file, &local);
+    return local;
 }
 
 RECT WindowRect(HWND window)
@@ -125,35 +149,68 @@ TEST_F(ClockWindowTest, FirstRunUsesTheDefaultPlaceAndLines)
     EXPECT_NE(form->shlTime->Caption(), "shlTime");
 }
 
-TEST_F(ClockWindowTest, TickShowsLocalTimeAndTheBeat)
+// One instant read in many zones: the time line shows each zone's local time, the Internet Time
+// line the same beat everywhere.
+TEST_F(ClockWindowTest, TickShowsLocalTimeAndTheSameBeatInEveryZone)
 {
-    struct Case {
-        SYSTEMTIME time;
+    struct Zone {
+        const char* name;
+        int offsetMinutes;
         const char* clock;
+    };
+    struct Case {
+        SYSTEMTIME universal;
         const char* beat;
+        std::vector<Zone> zones;
     };
     const Case cases[] = {
-        {At(8, 0, 0), "8:00:00", "@000"},   {At(8, 1, 26, 999), "8:01:26", "@000"},
-        {At(8, 1, 27), "8:01:27", "@001"},  {At(9, 0, 0), "9:00:00", "@041"},
-        {At(20, 0, 0), "20:00:00", "@500"}, {At(23, 59, 59), "23:59:59", "@666"},
-        {At(0, 0, 0), "0:00:00", "@666"},   {At(7, 59, 59), "7:59:59", "@999"},
+        {Utc(2026, 1, 15, 9, 34, 1),
+         "@440",
+         {{"Japan", 540, "18:34:01"},
+          {"UTC", 0, "9:34:01"},
+          {"Central Europe, winter", 60, "10:34:01"},
+          {"New York, winter", -300, "4:34:01"},
+          {"India", 330, "15:04:01"},
+          {"Tonga (UTC+13)", 780, "22:34:01"}}},
+        {Utc(2026, 7, 15, 12, 0, 0),
+         "@541",
+         {{"Japan", 540, "21:00:00"},
+          {"Central Europe, summer", 120, "14:00:00"},
+          {"New York, summer", -240, "8:00:00"}}},
+        // New York springs forward at 02:00 and falls back at 02:00: the beat runs on.
+        {Utc(2026, 3, 8, 6, 59, 59), "@333", {{"New York, before spring", -300, "1:59:59"}}},
+        {Utc(2026, 3, 8, 7, 0, 0), "@333", {{"New York, after spring", -240, "3:00:00"}}},
+        {Utc(2026, 11, 1, 5, 59, 59), "@291", {{"New York, before autumn", -240, "1:59:59"}}},
+        {Utc(2026, 11, 1, 6, 0, 0), "@291", {{"New York, after autumn", -300, "1:00:00"}}},
+        // The reference table in Japanese time, unchanged by counting from universal time.
+        {Utc(2026, 12, 14, 23, 0, 0), "@000", {{"Japan", 540, "8:00:00"}}},
+        {Utc(2026, 12, 14, 23, 1, 26, 999), "@000", {{"Japan", 540, "8:01:26"}}},
+        {Utc(2026, 12, 14, 23, 1, 27), "@001", {{"Japan", 540, "8:01:27"}}},
+        {Utc(2026, 12, 15, 0, 0, 0), "@041", {{"Japan", 540, "9:00:00"}}},
+        {Utc(2026, 12, 15, 11, 0, 0), "@500", {{"Japan", 540, "20:00:00"}}},
+        {Utc(2026, 12, 15, 14, 59, 59), "@666", {{"Japan", 540, "23:59:59"}}},
+        {Utc(2026, 12, 15, 15, 0, 0), "@666", {{"Japan", 540, "0:00:00"}}},
+        {Utc(2026, 12, 15, 22, 59, 59), "@999", {{"Japan", 540, "7:59:59"}}},
     };
     for (const Case& c : cases) {
-        form->ShowTime(c.time);
-        EXPECT_EQ(form->shlTime->Caption(), c.clock);
-        EXPECT_EQ(form->shlIT->Caption(), c.beat) << c.clock;
+        for (const Zone& zone : c.zones) {
+            SCOPED_TRACE(zone.name);
+            form->ShowTime(c.universal, Shifted(c.universal, zone.offsetMinutes));
+            EXPECT_EQ(form->shlTime->Caption(), zone.clock);
+            EXPECT_EQ(form->shlIT->Caption(), c.beat);
+        }
     }
 }
 
 TEST_F(ClockWindowTest, ATickRepaintsOnlyTheLineWhoseTextChanged)
 {
     HWND window = form->Handle();
-    form->ShowTime(At(9, 0, 0));
+    form->ShowTime(At(9, 0, 0), At(9, 0, 0));
     UpdateWindow(window);
-    form->ShowTime(At(9, 0, 0));
+    form->ShowTime(At(9, 0, 0), At(9, 0, 0));
     EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
 
-    form->ShowTime(At(9, 0, 1)); // same beat
+    form->ShowTime(At(9, 0, 1), At(9, 0, 1)); // same beat
     RECT update{};
     ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
     const RECT line = form->shlTime->BoundsRect();
@@ -381,7 +438,7 @@ TEST_F(ClockWindowTest, AnErrorInAnEventHandlerIsShownAndTheClockKeepsTicking)
     EXPECT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }, std::chrono::seconds(5)));
     EXPECT_EQ(boxes.LastText(), "test failure");
 
-    form->ShowTime(At(3, 0, 0));
+    form->ShowTime(At(3, 0, 0), At(3, 0, 0));
     EXPECT_TRUE(
         PumpUntil([&] { return form->shlTime->Caption() != "3:00:00"; }, std::chrono::seconds(3)));
     Application->SetTitle(title);

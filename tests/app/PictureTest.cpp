@@ -13,6 +13,8 @@
 
 #include <dlgs.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -221,4 +223,50 @@ TEST_F(PictureTest, FittingAfterAFailedLoadShrinksTheWindowToItsMinimum)
     EXPECT_EQ(32, window.bottom - window.top);
     EXPECT_EQ(32, form->Width());
     EXPECT_EQ(32, form->Height());
+}
+
+namespace {
+
+// WCAG's relative luminance of an sRGB colour.
+double Luminance(COLORREF colour)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour)) +
+           0.0722 * channel(GetBValue(colour));
+}
+
+double ContrastRatio(COLORREF a, COLORREF b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The picture shipped beside the program fills the default window, and the default text colour
+// stands out from every pixel of it behind either line.
+TEST_F(PictureTest, TheDefaultLinesReadClearlyOnTheShippedPicture)
+{
+    const std::string program = ModuleFileName();
+    Load(program.substr(0, program.find_last_of('\\')) + "\\QIM.BMP");
+    ASSERT_EQ(ImageWidth, 162);
+    ASSERT_EQ(ImageHeight, 122);
+    form->SetBounds(0, 0, 162, 122);
+    // The picture alone, where the lines stand.
+    form->shlTime->SetVisible(false);
+    form->shlIT->SetVisible(false);
+    Dib24 client(form->ClientWidth(), form->ClientHeight());
+    SendMessageA(form->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(client.DC()), PRF_CLIENT);
+    for (const TShadowLabel* line : {form->shlTime, form->shlIT}) {
+        SCOPED_TRACE(line->Name());
+        const RECT bounds = line->BoundsRect();
+        double worst = 100;
+        for (int y = bounds.top; y < bounds.bottom; ++y)
+            for (int x = bounds.left; x < bounds.right; ++x)
+                worst = std::min(worst, ContrastRatio(line->Font()->Color(), client.Pixel(x, y)));
+        EXPECT_GE(worst, 3.0);
+    }
 }

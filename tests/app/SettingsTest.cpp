@@ -264,3 +264,124 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndTheWindowStaysOpen)
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
     Application->SetTitle(title);
 }
+
+namespace {
+
+// Fails the second making of a clock window: the one made again for the stay-on-top state while
+// the settings are read.
+class FailSecondClockWindow {
+public:
+    FailSecondClockWindow()
+        : hook_(SetWindowsHookExA(WH_CBT, &Procedure, nullptr, GetCurrentThreadId()))
+    {
+        made_ = 0;
+    }
+    ~FailSecondClockWindow() { UnhookWindowsHookEx(hook_); }
+    FailSecondClockWindow(const FailSecondClockWindow&) = delete;
+    FailSecondClockWindow& operator=(const FailSecondClockWindow&) = delete;
+
+private:
+    static LRESULT CALLBACK Procedure(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        if (Code == HCBT_CREATEWND) {
+            char name[32] = {};
+            GetClassNameA(reinterpret_cast<HWND>(WParam), name, sizeof name);
+            if (std::string(name) == "TfrmMain" && ++made_ == 2)
+                return 1;
+        }
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    static inline int made_ = 0;
+    HHOOK hook_;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, AnErrorPartWayThroughTheReadLeavesTheUnreadKeysToTheFile)
+{
+    Put("Window", "StayOn", "0");
+    Put("Window", "Left", "50");
+    Put("Clock", "FN", "Tahoma");
+    Put("Clock", "FS", "20");
+    Put("BG", "FN", "mine.jpg");
+    std::vector<std::string> errors;
+    const TExceptionEvent handler = Application->OnException;
+    Application->OnException = [&errors](TObject*, const std::string& Message) {
+        errors.push_back(Message);
+    };
+    {
+        FailSecondClockWindow failure;
+        form = new TfrmMain(Application);
+    }
+    Application->OnException = handler;
+    ASSERT_EQ(errors.size(), 1u) << "the failed step is reported";
+    form->Show();
+    CloseAndDelete();
+    EXPECT_EQ(Get("Window", "StayOn"), "0");
+    EXPECT_EQ(Get("Window", "Left"), "50");
+    EXPECT_EQ(Get("Clock", "FN"), "Tahoma");
+    EXPECT_EQ(Get("Clock", "FS"), "20");
+    EXPECT_EQ(Get("BG", "FN"), "mine.jpg");
+    EXPECT_EQ(Get("IT", "Top"), "<missing>") << "nothing unread is added";
+}
+
+TEST_F(SettingsTest, AClockWhollyOffTheScreensStartsOnTheWorkAreaAndAPartlyVisibleOneStaysPut)
+{
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    struct Case {
+        int left, top;
+        bool movedOn;
+    };
+    const Case cases[] = {
+        {5000, 3000, true},
+        {-4000, 100, true},
+        {static_cast<int>(work.right) - 40, -100, false},
+        {-150, static_cast<int>(work.bottom) - 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
+        Put("Window", "Left", std::to_string(c.left));
+        Put("Window", "Top", std::to_string(c.top));
+        Open();
+        RECT rect{};
+        GetWindowRect(form->Handle(), &rect);
+        EXPECT_TRUE(IsWindowVisible(form->Handle()));
+        EXPECT_EQ(rect.right - rect.left, 162);
+        EXPECT_EQ(rect.bottom - rect.top, 122);
+        if (c.movedOn) {
+            EXPECT_GE(rect.left, work.left);
+            EXPECT_GE(rect.top, work.top);
+            EXPECT_LE(rect.right, work.right);
+            EXPECT_LE(rect.bottom, work.bottom);
+        } else {
+            EXPECT_EQ(rect.left, c.left);
+            EXPECT_EQ(rect.top, c.top);
+        }
+        delete form;
+        form = nullptr;
+    }
+}
+
+TEST_F(SettingsTest, ADisplayChangeOrShowingAgainBringsALostClockBack)
+{
+    Open();
+    const auto onScreen = [this] {
+        RECT rect{};
+        GetWindowRect(form->Handle(), &rect);
+        return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr;
+    };
+    form->SetBounds(3000, 2500, form->Width(), form->Height());
+    ASSERT_FALSE(onScreen());
+    SendMessageA(form->Handle(), WM_DISPLAYCHANGE, 24, MAKELPARAM(1024, 768));
+    EXPECT_TRUE(onScreen());
+
+    // Hidden, the clock is left where it is until it is shown again.
+    form->pomVisibleClick(form);
+    form->SetBounds(-3000, -2500, form->Width(), form->Height());
+    SendMessageA(form->Handle(), WM_DISPLAYCHANGE, 24, MAKELPARAM(1024, 768));
+    EXPECT_EQ(form->Left(), -3000);
+    form->pomVisibleClick(form);
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_TRUE(onScreen());
+}

@@ -1,4 +1,5 @@
-// The settings file beside the real program: written on close, read at the next start.
+// The settings file beside the real program: written on close or at the end of the session, read
+// at the next start.
 #include "ClockProcess.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +118,152 @@ TEST_F(SettingsFile, AFailedWriteShowsTheMessageAndKeepsTheClockRunning)
     clock.Close();
     EXPECT_TRUE(clock.WaitForExit(10s));
     EXPECT_EQ(Get("BG", "FN"), "QIM.BMP");
+}
+
+namespace {
+
+RECT WindowRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+template <typename Condition>
+bool WaitUntil(Condition done, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// A visible top-level window of the process with this class (or any class, for nullptr).
+HWND VisibleWindowOf(DWORD process, const char* className)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, className, nullptr))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process && IsWindowVisible(window))
+            return window;
+    }
+    return nullptr;
+}
+
+void MouseButton(DWORD flags)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+// Ends the session as a log-off does: every program gets WM_QUERYENDSESSION and WM_ENDSESSION.
+void EndSession()
+{
+    std::string commandLine = "wineboot.exe --end-session";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &info));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
+} // namespace
+
+TEST_F(SettingsFile, TheEndOfTheSessionKeepsTheClocksPlaceAndTheFontChosenInTheOptionsDialog)
+{
+    ClockProcess clock(exe);
+    HWND window = clock.WaitForClockWindow(20s);
+    ASSERT_NE(window, nullptr);
+    const RECT start = WindowRect(window);
+
+    // The user drags the clock by its picture, below the lines.
+    POINT grip{(start.left + start.right) / 2, start.bottom - 12};
+    SetCursorPos(grip.x, grip.y);
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    for (int step = 1; step <= 10; ++step) {
+        SetCursorPos(grip.x + 12 * step, grip.y + 9 * step);
+        Sleep(20);
+    }
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(WaitUntil([&] { return WindowRect(window).left == start.left + 120; }, 5s));
+    const RECT moved = WindowRect(window);
+    EXPECT_EQ(moved.top, start.top + 90);
+
+    // Then opens "表示設定(&O)" from the context menu and takes the next face for the time line.
+    SetCursorPos(grip.x + 120, grip.y + 90);
+    MouseButton(MOUSEEVENTF_RIGHTDOWN);
+    MouseButton(MOUSEEVENTF_RIGHTUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (menu = VisibleWindowOf(clock.Id(), "#32768")); }, 5s));
+    PostMessageA(menu, WM_CHAR, 'o', 0);
+    HWND options = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (options = VisibleWindowOf(clock.Id(), "TfrmOption")); }, 10s));
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return GetGUIThreadInfo(GetWindowThreadProcessId(options, nullptr), &gui) &&
+                   gui.hwndFocus && IsChild(options, gui.hwndFocus);
+        },
+        5s));
+    PostMessageA(gui.hwndFocus, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageA(gui.hwndFocus, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(options); }, 5s));
+
+    EndSession();
+    DWORD exitCode = 1;
+    ASSERT_TRUE(clock.WaitForExit(20s, &exitCode)) << "the clock outlived the session";
+    EXPECT_EQ(Get("Window", "Left"), std::to_string(moved.left));
+    EXPECT_EQ(Get("Window", "Top"), std::to_string(moved.top));
+    const std::string face = Get("Clock", "FN");
+    EXPECT_NE(face, "Verdana");
+    EXPECT_NE(face, "<missing>");
+    EXPECT_FALSE(face.empty());
+    EXPECT_EQ(Get("IT", "FN"), "Verdana");
+}
+
+TEST_F(SettingsFile, AFailedWriteAtTheEndOfTheSessionShowsNoDialog)
+{
+    ClockProcess clock(exe);
+    ASSERT_NE(clock.WaitForClockWindow(20s), nullptr);
+    // A folder in the settings file's place: nothing can be written there.
+    ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
+    bool dialog = false;
+    EndSession();
+    const bool ended = WaitUntil(
+        [&] {
+            dialog = dialog || VisibleWindowOf(clock.Id(), "#32770");
+            return !clock.Running();
+        },
+        20s);
+    RemoveDirectoryA(ini.c_str());
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(SettingsFile, AClockSavedOffTheScreensStartsOnTheWorkArea)
+{
+    Put("Window", "Left", "5000");
+    Put("Window", "Top", "3000");
+    ClockProcess clock(exe);
+    HWND window = clock.WaitForClockWindow(20s);
+    ASSERT_NE(window, nullptr);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT rect = WindowRect(window);
+    EXPECT_GE(rect.left, work.left);
+    EXPECT_GE(rect.top, work.top);
+    EXPECT_LE(rect.right, work.right);
+    EXPECT_LE(rect.bottom, work.bottom);
+    EXPECT_EQ(rect.right - rect.left, 162);
 }

@@ -5,16 +5,17 @@
 namespace {
 
 constexpr int SecondsPerDay = 24 * 60 * 60;
-constexpr int ShiftSeconds = 8 * 60 * 60;
+// Internet Time's day begins at midnight of UTC+1.
+constexpr int ShiftSeconds = 60 * 60;
 
 } // namespace
 
-int BeatOf(int hour, int minute, int second)
+int BeatOfUniversalTime(int hour, int minute, int second)
 {
     // Normalised into one day so that an out-of-range field can never leave 0..999.
-    const int local =
+    const int universal =
         ((hour * 3600 + minute * 60 + second) % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
-    const int shifted = (local - ShiftSeconds + SecondsPerDay) % SecondsPerDay;
+    const int shifted = (universal + ShiftSeconds) % SecondsPerDay;
     // At most 86399 * 1000, well inside 32 bits.
     return shifted * 1000 / SecondsPerDay;
 }

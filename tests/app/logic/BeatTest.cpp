@@ -8,18 +8,25 @@
 namespace {
 
 constexpr int Day = 86400;
-constexpr int Shift = 8 * 3600;
+// Internet Time's midnight is 23:00 UTC; Japan (UTC+9, no daylight saving) is 8 hours ahead of it.
+constexpr int MidnightUtc = 23 * 3600;
+constexpr int JapanOffset = 9 * 3600;
 
-// Beat of a second counted from the shifted midnight (local 08:00:00).
+int BeatAtUniversalSecond(int universal)
+{
+    return BeatOfUniversalTime(universal / 3600, universal / 60 % 60, universal % 60);
+}
+
+// Beat of a second counted from Internet Time's midnight.
 int BeatAtShiftedSecond(int shifted)
 {
-    const int local = (shifted + Shift) % Day;
-    return BeatOf(local / 3600, local / 60 % 60, local % 60);
+    return BeatAtUniversalSecond((shifted + MidnightUtc) % Day);
 }
 
 } // namespace
 
-TEST(Beat, MatchesTheReferenceTable)
+// The reference table is given in Japanese local time, where the beats were always right.
+TEST(Beat, MatchesTheReferenceTableInJapaneseTime)
 {
     struct Case {
         int hour, minute, second;
@@ -31,7 +38,8 @@ TEST(Beat, MatchesTheReferenceTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute << ":" << c.second);
-        EXPECT_EQ(BeatText(BeatOf(c.hour, c.minute, c.second)), c.text);
+        const int japan = c.hour * 3600 + c.minute * 60 + c.second;
+        EXPECT_EQ(BeatText(BeatAtUniversalSecond((japan - JapanOffset + Day) % Day)), c.text);
     }
 }
 
@@ -63,6 +71,24 @@ TEST(Beat, EachBeatBeginsAtTheFirstSecondAtOrAfterItsNominalStart)
     }
     EXPECT_EQ(firstSecond[1], 87);                         // shifted 00:01:27
     EXPECT_EQ(firstSecond[999], 23 * 3600 + 58 * 60 + 34); // shifted 23:58:34
+}
+
+TEST(Beat, CountsFromMidnightOfUtcPlusOne)
+{
+    struct Case {
+        int hour, minute, second;
+        const char* text;
+    };
+    // 09:34:01 UTC is 10:34:01 at UTC+1: 38041 s * 1000 / 86400 = 440.
+    const Case cases[] = {{23, 0, 0, "@000"},
+                          {22, 59, 59, "@999"},
+                          {0, 0, 0, "@041"},
+                          {9, 34, 1, "@440"},
+                          {11, 0, 0, "@500"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BeatText(BeatOfUniversalTime(c.hour, c.minute, c.second)), c.text)
+            << c.hour << ":" << c.minute << ":" << c.second << " UTC";
+    }
 }
 
 TEST(Beat, TextIsAnAtSignAndThreeDigits)

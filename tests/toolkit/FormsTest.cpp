@@ -1,12 +1,15 @@
 // Forms: modal showing and closing, the keyboard of a modal form, centring on the screen.
+#include "support/ImportHook.h"
 #include "support/QimTest.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Spin.h"
+#include "toolkit/SysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,6 +62,51 @@ TEST_F(ModalFormTest, DisablesTheOtherWindowsUntilTheResultIsSet)
     EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
     EXPECT_FALSE(IsWindowVisible(dialog->Handle()));
     EXPECT_FALSE(dialog->Visible());
+}
+
+int visibilityChecks = 0;
+
+// Fails the second window check: the enumeration has found one window by then.
+BOOL WINAPI FailingIsWindowVisible(HWND window)
+{
+    if (++visibilityChecks == 2)
+        throw Exception("no more windows");
+    return IsWindowVisible(window);
+}
+
+TEST_F(ModalFormTest, AFailureWhileFindingTheWindowsIsRaisedWithEveryWindowEnabled)
+{
+    auto* other = new TForm(Application);
+    other->SetBorderStyle(bsNone);
+    other->Show();
+    std::vector<std::string> shown;
+    Application->OnException = [&](TObject*, const std::string& message) {
+        shown.push_back(message);
+    };
+    // Ends a showing that went on regardless.
+    dialog->OnShow = [&](TObject*) { PostMessageA(dialog->Handle(), WM_CLOSE, 0, 0); };
+    {
+        visibilityChecks = 0;
+        ImportHook hook("user32.dll", "IsWindowVisible", &FailingIsWindowVisible);
+        ASSERT_NE(hook.Original(), nullptr);
+        EXPECT_THROW(dialog->ShowModal(), Exception);
+    }
+    Application->OnException = nullptr;
+    dialog->OnShow = nullptr;
+    EXPECT_EQ(shown, std::vector<std::string>{}) << "raised to the caller, not shown half way";
+    EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+    EXPECT_FALSE(IsWindowVisible(dialog->Handle()));
+
+    // Nothing is left behind: the next showing is modal over both windows.
+    bool othersEnabledDuring = true;
+    Later([&] {
+        othersEnabledDuring = IsWindowEnabled(owner->Handle()) || IsWindowEnabled(other->Handle());
+        dialog->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_FALSE(othersEnabledDuring);
+    delete other;
 }
 
 TEST_F(ModalFormTest, ClosingAModalFormCancelsIt)

@@ -293,10 +293,12 @@ TModalResult TForm::ShowModal()
             for (HWND window : windows)
                 if (IsWindow(window))
                     EnableWindow(window, TRUE);
-            form.Hide();
-            form.modal_ = false;
+            // Activated while this form is still shown: hidden first, the system would already
+            // have handed the activation to some other program's window.
             if (active && IsWindow(active))
                 SetActiveWindow(active);
+            form.Hide();
+            form.modal_ = false;
         }
     } restore{*this, disabled, active};
 

@@ -221,3 +221,37 @@ TEST_F(ModalFormTest, AScreenCentredFormIsCentredTheFirstTimeOnlyAndNeverAboveTh
     EXPECT_EQ(rect.top, 0);
     delete huge;
 }
+
+TEST(HiddenForm, BoundsSetWhileMinimisedAndHiddenAreThoseItIsRestoredTo)
+{
+    // As the clock hides: minimised, then hidden. Read from the placement itself, since showing
+    // the window again would apply the bounds anyway.
+    EnsureApplication();
+    TForm form(Application);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(40, 30, 200, 150);
+    form.Show();
+    form.SetWindowState(wsMinimized);
+    form.SetVisible(false);
+    ASSERT_TRUE(IsIconic(form.Handle()));
+
+    form.SetBounds(300, 200, 180, 140);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ASSERT_TRUE(GetWindowPlacement(form.Handle(), &placement));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    // The placement counts from the work area.
+    RECT expected{300, 200, 480, 340};
+    OffsetRect(&expected, monitor.rcMonitor.left - monitor.rcWork.left,
+               monitor.rcMonitor.top - monitor.rcWork.top);
+    EXPECT_EQ(placement.rcNormalPosition.left, expected.left);
+    EXPECT_EQ(placement.rcNormalPosition.top, expected.top);
+    EXPECT_EQ(placement.rcNormalPosition.right, expected.right);
+    EXPECT_EQ(placement.rcNormalPosition.bottom, expected.bottom);
+    EXPECT_FALSE(IsWindowVisible(form.Handle())) << "still hidden";
+    EXPECT_TRUE(IsIconic(form.Handle()));
+    EXPECT_EQ(form.Left(), 300);
+    EXPECT_EQ(form.Width(), 180);
+}

@@ -87,7 +87,7 @@ protected:
                 KillTimer(nullptr, id);
                 PressKey(VK_ESCAPE);
             });
-            SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+            SetTimer(nullptr, 0, 2000, [](HWND, UINT, UINT_PTR id, DWORD) {
                 KillTimer(nullptr, id);
                 if (!timedOut) {
                     timedOut = true;

@@ -289,7 +289,9 @@ void TTrayIcon::NotifyShell(DWORD Action)
         if (!visible_)
             return;
         data.hWnd = CallbackHandle(Owner());
-        if (!shellNotify(NIM_ADD, &data))
+        // A shell that still holds this icon refuses it as a duplicate ("TaskbarCreated" may come
+        // from any program); the modify tells that apart from a real refusal.
+        if (!shellNotify(NIM_ADD, &data) && !shellNotify(NIM_MODIFY, &data))
             RaiseNotifyIconError();
         registered_ = true;
         break;

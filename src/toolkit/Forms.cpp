@@ -3,6 +3,7 @@
 #include "toolkit/SysUtils.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 TApplication* Application = nullptr;
@@ -257,18 +258,29 @@ TModalResult TForm::ShowModal()
         throw EInvalidOperation("Cannot make a visible window modal");
     HWND active = GetActiveWindow();
     HWND own = Handle();
-    std::vector<HWND> disabled;
+    struct Found {
+        std::vector<HWND> windows;
+        std::exception_ptr failure;
+    } found;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM list) -> BOOL {
-            return Guarded(FALSE, [&] {
-                auto* windows = reinterpret_cast<std::vector<HWND>*>(list);
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& found = *reinterpret_cast<Found*>(param);
+            try {
                 if (IsWindowVisible(window) && IsWindowEnabled(window))
-                    windows->push_back(window);
+                    found.windows.push_back(window);
                 return TRUE;
-            });
+            } catch (...) {
+                found.failure = std::current_exception();
+                return FALSE;
+            }
         },
-        reinterpret_cast<LPARAM>(&disabled));
+        reinterpret_cast<LPARAM>(&found));
+    // Raised only now, before any window is disabled: shown from inside the enumeration it would
+    // leave the form modal over some of the windows only.
+    if (found.failure)
+        std::rethrow_exception(found.failure);
+    std::vector<HWND>& disabled = found.windows;
     std::erase(disabled, own);
     for (HWND window : disabled)
         EnableWindow(window, FALSE);
@@ -281,10 +293,12 @@ TModalResult TForm::ShowModal()
             for (HWND window : windows)
                 if (IsWindow(window))
                     EnableWindow(window, TRUE);
-            form.Hide();
-            form.modal_ = false;
+            // Activated while this form is still shown: hidden first, the system would already
+            // have handed the activation to some other program's window.
             if (active && IsWindow(active))
                 SetActiveWindow(active);
+            form.Hide();
+            form.modal_ = false;
         }
     } restore{*this, disabled, active};
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,24 +85,92 @@ TEST_F(AboutTest, IsABorderlessBoxLaidOutAsDesigned)
     EXPECT_TRUE(style & WS_POPUP);
     EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME));
 
+    EXPECT_EQ(box.Color(), clBtnFace);
+    EXPECT_EQ(box.Font()->Height(), -12);
+    EXPECT_EQ(box.Font()->Charset(), SHIFTJIS_CHARSET);
+    EXPECT_EQ(box.Font()->Color(), clWindowText);
+
+    // Every component in creation (and stacking) order: place, size, font and colour. Labels
+    // size themselves to their text, which depends on the fonts the system has: for them the
+    // table's size is the size they were designed at, and they must be sized to their text.
+    struct Row {
+        TControl* control;
+        RECT bounds;      // left, top, width, height
+        const char* face; // nullptr: no font of its own
+        int height;
+        bool bold;
+        TColor color;
+    };
+    const Row rows[] = {
+        {box.Bevel1, {0, 0, 319, 109}, nullptr, 0, false, 0},
+        {box.Bevel2, {8, 68, 297, 5}, nullptr, 0, false, 0},
+        {box.Label1, {80, 72, 37, 15}, "Arial", -12, false, clWindowText},
+        {box.Label2, {48, 32, 131, 13}, "Verdana", -11, true, clTeal},
+        {box.Image1, {8, 12, 33, 33}, nullptr, 0, false, 0},
+        {box.ShadowLabel3, {112, 16, 99, 18}, "Verdana", -16, true, 12615935},
+        {box.URLlink1, {120, 72, 117, 15}, "Arial", -12, false, clBlue},
+        {box.URLlink2, {128, 88, 110, 15}, "Arial", -12, false, clBlue},
+        {box.ShadowLabel1, {48, 8, 56, 29}, "Verdana", -24, true, 12615935},
+        {box.SpeedButton1, {248, 72, 65, 25}, nullptr, 0, false, 0},
+        {box.ShadowLabel2, {48, 48, 247, 14}, "Verdana", -12, true, clBtnShadow},
+    };
+    ASSERT_EQ(box.ControlCount(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < box.ControlCount(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.control->Name());
+        EXPECT_EQ(box.Controls(i), row.control) << "stacking order";
+        EXPECT_EQ(row.control->Left(), row.bounds.left);
+        EXPECT_EQ(row.control->Top(), row.bounds.top);
+        if (auto* label = dynamic_cast<TCustomLabel*>(row.control)) {
+            EXPECT_TRUE(label->AutoSize());
+        } else {
+            EXPECT_EQ(row.control->Width(), row.bounds.right);
+            EXPECT_EQ(row.control->Height(), row.bounds.bottom);
+        }
+        if (!row.face)
+            continue;
+        const TFont* font = row.control->Font();
+        EXPECT_EQ(font->Name(), row.face);
+        EXPECT_EQ(font->Height(), row.height);
+        EXPECT_EQ(font->Style().Contains(fsBold), row.bold);
+        EXPECT_EQ(font->Color(), row.color);
+        EXPECT_EQ(font->Charset(), ANSI_CHARSET);
+    }
+    EXPECT_TRUE(box.SpeedButton1->ParentFont()) << "the form's font";
+
     EXPECT_EQ(box.Bevel1->Align(), alClient);
     EXPECT_EQ(box.Bevel1->Style(), bsRaised);
-    EXPECT_EQ(box.Bevel1->Width(), 319);
     EXPECT_EQ(box.Bevel2->Shape(), bsTopLine);
+    EXPECT_EQ(box.Label1->Caption(), "mailto:");
+    EXPECT_FALSE(box.Label2->Caption().empty());
     EXPECT_EQ(box.Image1->Picture()->Width(), 32);
     EXPECT_EQ(box.Image1->Picture()->Height(), 32);
     EXPECT_FALSE(box.Image1->Stretch());
 
     EXPECT_EQ(box.ShadowLabel1->Caption(), "QIM");
     EXPECT_EQ(box.ShadowLabel3->Caption(), "Version 1.6");
+    for (TShadowLabel* title : {box.ShadowLabel1, box.ShadowLabel2, box.ShadowLabel3}) {
+        SCOPED_TRACE(title->Name());
+        EXPECT_TRUE(title->Transparent());
+        EXPECT_EQ(title->Ellipsis(), elNone);
+        EXPECT_FALSE(title->Gradation());
+        EXPECT_FALSE(title->GradateVert());
+        EXPECT_EQ(title->TextGradation(), tgNone);
+        EXPECT_EQ(title->Highlight()->OffsetLeft(), -1);
+        EXPECT_EQ(title->Highlight()->OffsetTop(), -1);
+        EXPECT_EQ(title->Shadow()->OffsetLeft(), 1);
+        EXPECT_EQ(title->Shadow()->OffsetTop(), 1);
+        EXPECT_TRUE(title->Highlight()->Visible());
+        EXPECT_TRUE(title->Shadow()->Visible());
+    }
     for (TShadowLabel* title : {box.ShadowLabel1, box.ShadowLabel3}) {
-        EXPECT_EQ(title->Font()->Color(), 12615935);
+        EXPECT_EQ(title->GradationColor(), clSilver);
         EXPECT_EQ(title->Shadow()->Color(), clRed);
         EXPECT_EQ(title->Highlight()->Color(), clWhite);
-        EXPECT_EQ(title->Highlight()->OffsetLeft(), -1);
-        EXPECT_TRUE(title->Transparent());
     }
-    EXPECT_EQ(box.ShadowLabel2->Font()->Color(), clBtnShadow);
+    EXPECT_FALSE(box.ShadowLabel2->Caption().empty());
+    EXPECT_EQ(box.ShadowLabel2->Color(), clBtnFace);
+    EXPECT_EQ(box.ShadowLabel2->GradationColor(), clBlack);
     EXPECT_EQ(box.ShadowLabel2->Highlight()->Color(), clBtnText);
     EXPECT_EQ(box.ShadowLabel2->Shadow()->Color(), clBtnHighlight);
 
@@ -110,16 +179,18 @@ TEST_F(AboutTest, IsABorderlessBoxLaidOutAsDesigned)
     EXPECT_EQ(box.URLlink1->Caption(), AuthorMailAddress);
     EXPECT_EQ(box.URLlink2->URLType(), tpURL);
     EXPECT_EQ(box.URLlink2->Link(), AuthorWebPage);
+    EXPECT_EQ(box.URLlink2->Caption(), "Valtorne");
     for (TURLLink* link : {box.URLlink1, box.URLlink2}) {
         EXPECT_FALSE(link->EnableShowHint());
         EXPECT_EQ(link->LinkColor(), clRed);
-        EXPECT_EQ(link->Font()->Color(), clBlue);
+        EXPECT_EQ(link->Cursor(), crHandPoint);
+        EXPECT_EQ(link->HintFormFont()->Name(), Cp932(u8"ＭＳ Ｐゴシック"));
+        EXPECT_EQ(link->HintFormFont()->Height(), -12);
+        EXPECT_EQ(link->HintFormFont()->Charset(), SHIFTJIS_CHARSET);
+        EXPECT_EQ(link->HintFormFont()->Color(), clWindowText);
     }
     EXPECT_EQ(box.SpeedButton1->Caption(), "OK");
     EXPECT_TRUE(box.SpeedButton1->Flat());
-    // The mail label stands just left of the mail link, on the line of the OK button.
-    EXPECT_LE(box.Label1->Left() + box.Label1->Width(), box.URLlink1->Left() + 2);
-    EXPECT_EQ(box.Label1->Top(), box.SpeedButton1->Top());
 }
 
 TEST_F(AboutTest, OpensCentredTheFirstTimeAndAtTheSamePlaceLater)
@@ -183,9 +254,14 @@ TEST_F(AboutTest, ScreenshotOfTheOpenBox)
     DeleteFileA(path.c_str());
     HWND box = frmAbout->Handle();
     int dark = 0;
+    const TSpeedButton* ok = frmAbout->SpeedButton1;
     RunSteps({[] {},
               [&] {
-                  dark = SaveScreenshot(box, "about")->Count(RGB(0, 0, 0));
+                  const auto shot = SaveScreenshot(box, "about");
+                  // Inside the button only: other black pixels stand nearby.
+                  for (int y = ok->Top() + 2; y < ok->Top() + ok->Height() - 2; ++y)
+                      for (int x = ok->Left() + 2; x < ok->Left() + ok->Width() - 2; ++x)
+                          dark += shot->Pixel(x, y) == RGB(0, 0, 0);
                   PostKey(box, VK_ESCAPE);
               }});
     frmAbout->ShowModal();

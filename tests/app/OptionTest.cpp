@@ -229,7 +229,7 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     EXPECT_EQ(d.shlTimeS->Caption(), "12:34:56");
     EXPECT_EQ(d.shlITS->Caption(), "@789");
     for (TShadowLabel* preview : {d.shlTimeS, d.shlITS}) {
-        EXPECT_EQ(preview->Font()->Name(), Cp932(u8"ＭＳ Ｐゴシック")) << "follows the list";
+        EXPECT_EQ(preview->Font()->Name(), Cp932(u8"ＭＳ Ｐゴシック"));
         EXPECT_EQ(preview->Font()->Height(), -12);
         EXPECT_EQ(preview->Font()->Charset(), DEFAULT_CHARSET);
         EXPECT_TRUE(preview->Transparent());
@@ -341,12 +341,54 @@ TEST_F(OptionTest, EnterActsAsOkAndOkRewritesAnUneditedLineUnchanged)
 {
     OpenDialog([&] {
         ClickArrow(frmOption->spbTime, sbUp);
+        // Changed behind the dialog's back: OK puts the seeded line back.
+        SetLine(form->shlIT, TimeLine);
         PostKey(frmOption->Handle(), VK_RETURN);
     });
     LineState time = TimeLine;
     time.size = 21;
     EXPECT_EQ(StateOf(form->shlTime), time);
     EXPECT_EQ(StateOf(form->shlIT), ITLine);
+}
+
+TEST_F(OptionTest, AFacePickedInEitherListShowsInItsPreviewAndOkPutsItOnItsClockLine)
+{
+    struct Line {
+        const char* name;
+        TFontNameComboBox* TfrmOption::*list;
+        TShadowLabel* TfrmOption::*preview;
+        TShadowLabel* TfrmOption::*otherPreview;
+        TShadowLabel* TfrmMain::*clock;
+        TShadowLabel* TfrmMain::*otherClock;
+    };
+    const Line lines[] = {
+        {"time", &TfrmOption::fncbTime, &TfrmOption::shlTimeS, &TfrmOption::shlITS,
+         &TfrmMain::shlTime, &TfrmMain::shlIT},
+        {"Internet Time", &TfrmOption::fncbIT, &TfrmOption::shlITS, &TfrmOption::shlTimeS,
+         &TfrmMain::shlIT, &TfrmMain::shlTime},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        SetLine(form->shlTime, TimeLine);
+        SetLine(form->shlIT, ITLine);
+        const std::string seededFace = StateOf(form->*line.clock).face;
+        const LineState other = StateOf(form->*line.otherClock);
+        std::string picked, shown, otherShown;
+        OpenDialog([&] {
+            HWND list = (frmOption->*line.list)->Handle();
+            SetFocus(list);
+            SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+            picked = (frmOption->*line.list)->Value();
+            shown = (frmOption->*line.preview)->Font()->Name();
+            otherShown = (frmOption->*line.otherPreview)->Font()->Name();
+            Click(frmOption->sbtOK);
+        });
+        EXPECT_NE(picked, seededFace) << "the list moved to the next face";
+        EXPECT_EQ(shown, picked);
+        EXPECT_EQ(otherShown, other.face);
+        EXPECT_EQ((form->*line.clock)->Font()->Name(), picked);
+        EXPECT_EQ(StateOf(form->*line.otherClock), other);
+    }
 }
 
 TEST_F(OptionTest, SizeStepsHoldTheRangeAndMoveASizeFromTheFileTowardIt)

@@ -152,15 +152,15 @@ TEST(FontEnumProcTest, OddFaceNamesAreRecordedSafely)
     // All 32 bytes used, no terminator: at most 31 bytes are taken, and a double-byte character
     // that would be cut is dropped whole.
     const std::string gothic = Ansi(u8"ゴ");
-    std::string name = "A";
+    std::string name = "AB";
     while (name.size() + gothic.size() <= LF_FACESIZE)
         name += gothic;
-    name.resize(LF_FACESIZE, 'x');
+    ASSERT_EQ(name.size(), size_t{LF_FACESIZE}) << "the 31st byte leads the last character";
     std::memcpy(face.lfFaceName, name.data(), LF_FACESIZE);
     EXPECT_EQ(FontEnumProc(&face, &metric, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&entries)),
               1);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].Name, name.substr(0, 31));
+    EXPECT_EQ(entries[0].Name, name.substr(0, LF_FACESIZE - 2));
     EXPECT_EQ(entries[0].Kind, 4u | (128u << 16));
 
     // The same face again under another set (any case) adds nothing; a vertical face is a face.

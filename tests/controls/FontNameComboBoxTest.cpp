@@ -221,8 +221,7 @@ TEST_F(FontNameComboBoxTest, AMousePickFromTheDroppedListRaisesTheSameEvents)
     SendMessageA(info.hwndList, WM_MOUSEMOVE, 0, at);
     SendMessageA(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageA(info.hwndList, WM_LBUTTONUP, 0, at);
-    PumpMessages(std::chrono::milliseconds(50));
-    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_TRUE(PumpUntil([&] { return !combo->DroppedDown(); }, std::chrono::seconds(5)));
     EXPECT_EQ(combo->Value(), name);
     EXPECT_EQ(events,
               (std::vector<std::string>{"OnChange " + name, "OnClick", "OnChange " + name}));

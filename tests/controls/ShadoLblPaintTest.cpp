@@ -1,6 +1,7 @@
 // How the shadow label paints: the copies and their colours, text and background gradations,
 // layout, the off-screen path of opaque labels, and that painting keeps no GDI object.
 #include "controls/ShadoLbl.h"
+#include "support/GdiObjects.h"
 #include "support/QimTest.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Forms.h"
@@ -665,7 +666,7 @@ TEST_F(ShadowLabelPaint, PaintingKeepsNoGdiObject)
     };
     for (auto& label : labels)
         label->PaintTo(dib.DC());
-    const long owned = LiveGdiHandles();
+    const GdiObjectWatch gdi;
     const auto before = selected();
     const COLORREF textColor = GetTextColor(dib.DC());
     const int backgroundMode = GetBkMode(dib.DC());
@@ -676,7 +677,7 @@ TEST_F(ShadowLabelPaint, PaintingKeepsNoGdiObject)
             changed += selected() != before || GetTextColor(dib.DC()) != textColor ||
                        GetBkMode(dib.DC()) != backgroundMode;
         }
-    EXPECT_EQ(LiveGdiHandles(), owned);
+    EXPECT_EQ(gdi.Live(), 0);
     EXPECT_EQ(changed, 0) << "paints that left another object or colour in the DC";
 }
 

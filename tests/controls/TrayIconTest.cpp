@@ -891,4 +891,25 @@ TEST_F(TrayIconTest, ShellRestartAddsTheVisibleIconsAgain)
     EXPECT_FALSE(refused->Registered());
 }
 
+TEST_F(TrayIconTest, ShellRestartWhileTheIconIsStillThereKeepsOneIcon)
+{
+    // Any program may broadcast the message while the shell still shows the icon.
+    TTrayIcon* icon = VisibleIcon();
+    std::vector<std::string> errors;
+    Application->OnException = [&](TObject*, const std::string& message) {
+        errors.push_back(message);
+    };
+    shell.calls.clear();
+    PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return shell.Count(NIM_ADD) == 1; }, 5s));
+    PumpUntil([&] { return !errors.empty(); }, 200ms);
+    Application->OnException = nullptr;
+
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_TRUE(icon->Registered());
+    EXPECT_EQ(shell.registered.size(), 1u);
+    icon->SetVisible(false);
+    EXPECT_TRUE(shell.registered.empty()) << "hiding removes it from the shell";
+}
+
 } // namespace

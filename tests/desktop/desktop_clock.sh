@@ -39,6 +39,15 @@ wait_until() { # wait_until SECONDS COMMAND...
     done
 }
 
+holds() { # holds SECONDS COMMAND...: true if the command succeeds every time for that long
+    local deadline=$((SECONDS + $1))
+    shift
+    while ((SECONDS < deadline)); do
+        "$@" || return 1
+        sleep 0.1
+    done
+}
+
 # icewm's task pane holds one child window per taskbar button.
 taskbar_buttons() {
     local pane
@@ -113,10 +122,12 @@ hideshow)
         double_click_tray_icon
         wait_until 10 clock_shown ||
             fail "round $round: a double click did not show the clock"
-        # Give the window manager its time to move the window, then look.
-        sleep 1
-        clock_at "$expected_rect" ||
+        # The window manager may move the window after mapping it: it must end at its place and
+        # stay there.
+        wait_until 10 clock_at "$expected_rect" ||
             fail "round $round: shown again at $(window_rect), not at $expected_rect"
+        holds 2 clock_at "$expected_rect" ||
+            fail "round $round: moved on to $(window_rect) from $expected_rect"
     done
     ;;
 tray)

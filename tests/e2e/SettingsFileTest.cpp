@@ -109,7 +109,9 @@ TEST_F(SettingsFile, AFailedWriteShowsTheMessageAndKeepsTheClockRunning)
     GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
     EXPECT_NE(std::string(text).find(ini), std::string::npos) << text;
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    Sleep(300);
+    for (int i = 0; i < 250 && IsWindow(box); ++i)
+        Sleep(20);
+    ASSERT_FALSE(IsWindow(box)) << "the message box went";
     EXPECT_TRUE(clock.Running());
     EXPECT_TRUE(IsWindowVisible(window));
 

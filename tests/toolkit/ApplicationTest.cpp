@@ -82,6 +82,36 @@ private:
     HHOOK hook_;
 };
 
+// Counts every time the application's window is asked to show, in any way, on this thread.
+class ApplicationWindowShows {
+public:
+    ApplicationWindowShows()
+    {
+        watched = Application->Handle();
+        count = 0;
+        hook_ = SetWindowsHookExA(WH_CALLWNDPROC, &Hook, nullptr, GetCurrentThreadId());
+    }
+    ~ApplicationWindowShows() { UnhookWindowsHookEx(hook_); }
+    bool Installed() const { return hook_ != nullptr; }
+    static inline int count = 0;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && sent->hwnd == watched) {
+            if (sent->message == WM_SHOWWINDOW && sent->wParam)
+                ++count;
+            if (sent->message == WM_WINDOWPOSCHANGING &&
+                (reinterpret_cast<const WINDOWPOS*>(sent->lParam)->flags & SWP_SHOWWINDOW))
+                ++count;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND watched = nullptr;
+    HHOOK hook_;
+};
+
 } // namespace
 
 TEST(FormCreation, AnErrorInOnCreateGoesToTheErrorHandlerAndTheFormLives)
@@ -131,4 +161,41 @@ TEST(ApplicationObject, AConstructorThatFailsLeavesTheCurrentApplicationInPlace)
     }
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_EQ(errors.messages[0], "after");
+}
+
+TEST(ApplicationObject, ItsOwnWindowIsNeverShown)
+{
+    // Shown, it would be mapped under X and cost the clock its place without a taskbar button.
+    EnsureApplication();
+    ApplicationWindowShows shows;
+    ASSERT_TRUE(shows.Installed());
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    ASSERT_EQ(Application->MainForm(), main);
+    main->SetBounds(100, 100, 160, 120);
+    main->SetVisible(true);
+    auto* dialog = new TForm(Application);
+    dialog->SetBorderStyle(bsDialog);
+    bool visibleDuring = true;
+    RunSteps({[&] {
+                  // The clock's hide and show.
+                  main->SetWindowState(wsMinimized);
+                  main->SetVisible(false);
+                  main->SetVisible(true);
+                  OpenIcon(main->Handle());
+                  dialog->OnShow = [&](TObject*) {
+                      PostMessageA(dialog->Handle(), WM_CLOSE, 0, 0);
+                  };
+                  dialog->ShowModal();
+              },
+              [&] {
+                  visibleDuring = IsWindowVisible(Application->Handle()) != FALSE;
+                  Application->Terminate();
+              }});
+    Application->Run();
+    EXPECT_FALSE(visibleDuring);
+    EXPECT_EQ(ApplicationWindowShows::count, 0);
+    EXPECT_FALSE(IsWindowVisible(Application->Handle()));
+    delete dialog;
+    delete main;
 }

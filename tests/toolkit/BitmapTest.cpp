@@ -5,6 +5,7 @@
 #include "toolkit/Forms.h"
 
 #include "support/PictureFiles.h"
+#include "support/GdiObjects.h"
 #include "support/QimTest.h"
 
 #include <gtest/gtest.h>
@@ -242,7 +243,7 @@ TEST_F(BitmapTest, LoadingFailsOnlyForFilesThatAreNoBitmaps)
 
 TEST_F(BitmapTest, KeepsNoGdiObjectWhenGone)
 {
-    const long before = LiveGdiHandles();
+    const GdiObjectWatch gdi;
     {
         auto bitmap = PatternBitmap(8, 8);
         bitmap->Canvas()->FillRect(RECT{0, 0, 2, 2});
@@ -250,14 +251,14 @@ TEST_F(BitmapTest, KeepsNoGdiObjectWhenGone)
         bitmap->Canvas()->FillRect(RECT{0, 0, 2, 2});
         std::unique_ptr<TGraphic> clone = bitmap->Clone();
         DrawOn(*clone, 4, 4);
-        EXPECT_GT(LiveGdiHandles(), before);
+        EXPECT_GT(gdi.Live(), 0);
     }
-    EXPECT_EQ(LiveGdiHandles(), before);
+    EXPECT_EQ(gdi.Live(), 0);
 }
 
 TEST(IconTest, OwnsTheHandleItIsGivenAndNothingElse)
 {
-    const long before = LiveGdiHandles();
+    const GdiObjectWatch gdi;
     HICON raw = CopyIcon(LoadIconA(nullptr, IDI_APPLICATION));
     ASSERT_NE(raw, nullptr);
     {
@@ -265,15 +266,15 @@ TEST(IconTest, OwnsTheHandleItIsGivenAndNothingElse)
         icon.SetHandle(IconHandle(raw));
         EXPECT_EQ(icon.Width(), GetSystemMetrics(SM_CXICON));
         EXPECT_EQ(icon.Height(), GetSystemMetrics(SM_CYICON));
-        EXPECT_EQ(LiveGdiHandles(), before + 1) << "the icon, not the bitmaps it was measured by";
+        EXPECT_EQ(gdi.Live(), 1) << "the icon, not the bitmaps it was measured by";
         std::unique_ptr<TGraphic> copy = icon.Clone();
-        EXPECT_EQ(LiveGdiHandles(), before + 2);
+        EXPECT_EQ(gdi.Live(), 2);
         icon.SetHandle(IconHandle{});
         EXPECT_TRUE(icon.Empty());
         ICONINFO info{};
         EXPECT_FALSE(GetIconInfo(raw, &info)) << "clearing the picture destroyed the icon";
     }
-    EXPECT_EQ(LiveGdiHandles(), before);
+    EXPECT_EQ(gdi.Live(), 0);
 }
 
 // ---- A stretched picture control

@@ -2,6 +2,7 @@
 // it returns for a typed name and for cancelling.
 #include "support/FileDialogDriver.h"
 #include "support/PictureFiles.h"
+#include "support/GdiObjects.h"
 #include "support/QimTest.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Forms.h"
@@ -112,10 +113,10 @@ TEST_F(OpenPictureDialogTest, ShowsTheDefaultsAndAPreviewAndAcceptsATypedNameOfN
         ReleaseDC(preview, dc);
         FileDialogDriver::TypeAndOpen(window, typed);
     });
-    const long handles = LiveGdiHandles();
+    const GdiObjectWatch gdi;
     const bool confirmed = dialog->Execute();
     ASSERT_TRUE(driver.Finished());
-    EXPECT_EQ(handles, LiveGdiHandles()) << "the preview let go of what it made";
+    EXPECT_EQ(gdi.Live(), 0) << "the preview let go of what it made";
 
     EXPECT_FALSE(seen.readOnlyBoxShown);
     EXPECT_TRUE(seen.sizingFrame);

@@ -1,12 +1,15 @@
 // Forms: modal showing and closing, the keyboard of a modal form, centring on the screen.
+#include "support/ImportHook.h"
 #include "support/QimTest.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Spin.h"
+#include "toolkit/SysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,6 +62,51 @@ TEST_F(ModalFormTest, DisablesTheOtherWindowsUntilTheResultIsSet)
     EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
     EXPECT_FALSE(IsWindowVisible(dialog->Handle()));
     EXPECT_FALSE(dialog->Visible());
+}
+
+int visibilityChecks = 0;
+
+// Fails the second window check: the enumeration has found one window by then.
+BOOL WINAPI FailingIsWindowVisible(HWND window)
+{
+    if (++visibilityChecks == 2)
+        throw Exception("no more windows");
+    return IsWindowVisible(window);
+}
+
+TEST_F(ModalFormTest, AFailureWhileFindingTheWindowsIsRaisedWithEveryWindowEnabled)
+{
+    auto* other = new TForm(Application);
+    other->SetBorderStyle(bsNone);
+    other->Show();
+    std::vector<std::string> shown;
+    Application->OnException = [&](TObject*, const std::string& message) {
+        shown.push_back(message);
+    };
+    // Ends a showing that went on regardless.
+    dialog->OnShow = [&](TObject*) { PostMessageA(dialog->Handle(), WM_CLOSE, 0, 0); };
+    {
+        visibilityChecks = 0;
+        ImportHook hook("user32.dll", "IsWindowVisible", &FailingIsWindowVisible);
+        ASSERT_NE(hook.Original(), nullptr);
+        EXPECT_THROW(dialog->ShowModal(), Exception);
+    }
+    Application->OnException = nullptr;
+    dialog->OnShow = nullptr;
+    EXPECT_EQ(shown, std::vector<std::string>{}) << "raised to the caller, not shown half way";
+    EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+    EXPECT_FALSE(IsWindowVisible(dialog->Handle()));
+
+    // Nothing is left behind: the next showing is modal over both windows.
+    bool othersEnabledDuring = true;
+    Later([&] {
+        othersEnabledDuring = IsWindowEnabled(owner->Handle()) || IsWindowEnabled(other->Handle());
+        dialog->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_FALSE(othersEnabledDuring);
+    delete other;
 }
 
 TEST_F(ModalFormTest, ClosingAModalFormCancelsIt)
@@ -172,4 +220,38 @@ TEST_F(ModalFormTest, AScreenCentredFormIsCentredTheFirstTimeOnlyAndNeverAboveTh
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);
     delete huge;
+}
+
+TEST(HiddenForm, BoundsSetWhileMinimisedAndHiddenAreThoseItIsRestoredTo)
+{
+    // As the clock hides: minimised, then hidden. Read from the placement itself, since showing
+    // the window again would apply the bounds anyway.
+    EnsureApplication();
+    TForm form(Application);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(40, 30, 200, 150);
+    form.Show();
+    form.SetWindowState(wsMinimized);
+    form.SetVisible(false);
+    ASSERT_TRUE(IsIconic(form.Handle()));
+
+    form.SetBounds(300, 200, 180, 140);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ASSERT_TRUE(GetWindowPlacement(form.Handle(), &placement));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    // The placement counts from the work area.
+    RECT expected{300, 200, 480, 340};
+    OffsetRect(&expected, monitor.rcMonitor.left - monitor.rcWork.left,
+               monitor.rcMonitor.top - monitor.rcWork.top);
+    EXPECT_EQ(placement.rcNormalPosition.left, expected.left);
+    EXPECT_EQ(placement.rcNormalPosition.top, expected.top);
+    EXPECT_EQ(placement.rcNormalPosition.right, expected.right);
+    EXPECT_EQ(placement.rcNormalPosition.bottom, expected.bottom);
+    EXPECT_FALSE(IsWindowVisible(form.Handle())) << "still hidden";
+    EXPECT_TRUE(IsIconic(form.Handle()));
+    EXPECT_EQ(form.Left(), 300);
+    EXPECT_EQ(form.Width(), 180);
 }

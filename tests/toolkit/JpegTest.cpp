@@ -1,5 +1,6 @@
 // The JPEG picture class: decoding files into a DIB, drawing, copying, and bad files as errors.
 #include "support/PictureFiles.h"
+#include "support/GdiObjects.h"
 #include "support/QimTest.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Jpeg.h"
@@ -93,7 +94,7 @@ TEST_F(JpegTest, DrawingOneToOneCopiesTheDecodedPixelsExactly)
 TEST_F(JpegTest, BadFilesRaiseEInvalidGraphicAndLeaveThePictureEmpty)
 {
     const std::string good = folder.Write("good.jpg", Blocks());
-    const long handles = LiveGdiHandles();
+    const GdiObjectWatch gdi;
     for (const BrokenFile& file : BrokenFiles()) {
         SCOPED_TRACE(file.name);
         TJPEGImage picture;
@@ -107,7 +108,7 @@ TEST_F(JpegTest, BadFilesRaiseEInvalidGraphicAndLeaveThePictureEmpty)
         EXPECT_EQ(nullptr, picture.Handle());
         EXPECT_EQ(1, changes) << "the picture it held is gone";
     }
-    EXPECT_EQ(handles, LiveGdiHandles());
+    EXPECT_EQ(gdi.Live(), 0);
 }
 
 TEST_F(JpegTest, EmptyFileIsAnEmptyPictureAndMissingFileAnError)
@@ -126,7 +127,7 @@ TEST_F(JpegTest, EmptyFileIsAnEmptyPictureAndMissingFileAnError)
 
 TEST_F(JpegTest, CloneAndAssignMakeIndependentCopies)
 {
-    const long handles = LiveGdiHandles();
+    const GdiObjectWatch gdi;
     {
         TJPEGImage picture;
         picture.LoadFromFile(folder.Write("blocks.jpg", Blocks()));
@@ -151,5 +152,5 @@ TEST_F(JpegTest, CloneAndAssignMakeIndependentCopies)
         TIcon icon;
         EXPECT_THROW(picture.Assign(&icon), EConvertError);
     }
-    EXPECT_EQ(handles, LiveGdiHandles());
+    EXPECT_EQ(gdi.Live(), 0);
 }

@@ -1,0 +1,146 @@
+// Activation after the modal forms close while another program shows a window: the clock must be
+// the active (foreground) window again, and its next context menu must take keys.
+#include "ClockFixture.h"
+#include "app/About.h"
+#include "app/Option.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+HWND OtherProgramWindow()
+{
+    return FindWindowA("Notepad", nullptr);
+}
+
+// A click of the left button on a windowless control, posted to its form.
+void PostClick(const TControl* control)
+{
+    const LPARAM at =
+        MAKELPARAM(control->Left() + control->Width() / 2, control->Top() + control->Height() / 2);
+    HWND window = static_cast<TForm*>(control->Owner())->Handle();
+    PostMessageA(window, WM_MOUSEMOVE, 0, at);
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(window, WM_LBUTTONUP, 0, at);
+}
+
+void PostKey(HWND window, WORD key)
+{
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+}
+
+// A key pressed on the real keyboard: it goes to whichever window has the focus.
+void PressKey(WORD key)
+{
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+class ModalActivationTest : public ClockFixture {
+protected:
+    void SetUp() override
+    {
+        ClockFixture::SetUp();
+        frmMain = form;
+        frmOption = new TfrmOption(Application);
+        frmAbout = new TfrmAbout(Application);
+        // Another program with a window of its own, behind the clock (which stays on top).
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        char command[] = "notepad.exe";
+        ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &other));
+        ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(OtherProgramWindow()) != FALSE; }, 20s));
+    }
+    void TearDown() override
+    {
+        if (other.hProcess) {
+            TerminateProcess(other.hProcess, 0);
+            WaitForSingleObject(other.hProcess, 5000);
+            CloseHandle(other.hProcess);
+            CloseHandle(other.hThread);
+        }
+        delete frmAbout;
+        frmAbout = nullptr;
+        delete frmOption;
+        frmOption = nullptr;
+        frmMain = nullptr;
+        ClockFixture::TearDown();
+    }
+    // Opens the clock's context menu as a right click does and presses Escape on the keyboard;
+    // true if the menu took it.
+    bool ContextMenuTakesKeys()
+    {
+        static bool timedOut;
+        timedOut = false;
+        form->PopupMenu1->OnPopup = [](TObject*) {
+            SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+                KillTimer(nullptr, id);
+                PressKey(VK_ESCAPE);
+            });
+            SetTimer(nullptr, 0, 2000, [](HWND, UINT, UINT_PTR id, DWORD) {
+                KillTimer(nullptr, id);
+                if (!timedOut) {
+                    timedOut = true;
+                    EndMenu();
+                }
+            });
+        };
+        const RECT bounds = form->BoundsRect();
+        SendMessageA(form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form->Handle()),
+                     MAKELPARAM(bounds.left + 10, bounds.top + 10));
+        form->PopupMenu1->OnPopup = nullptr;
+        const bool took = !timedOut;
+        timedOut = true; // a timer still pending has nothing left to end
+        return took;
+    }
+
+    PROCESS_INFORMATION other{};
+};
+
+} // namespace
+
+TEST_F(ModalActivationTest, AfterEachWayOfClosingAModalFormTheClockIsActiveAndTakesKeys)
+{
+    struct Case {
+        const char* name;
+        TMenuItem* TfrmMain::*command;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"About: OK", &TfrmMain::pomAbout, [] { PostClick(frmAbout->SpeedButton1); }},
+        {"About: Enter", &TfrmMain::pomAbout, [] { PostKey(frmAbout->Handle(), VK_RETURN); }},
+        {"About: Escape", &TfrmMain::pomAbout, [] { PostKey(frmAbout->Handle(), VK_ESCAPE); }},
+        {"About: closed", &TfrmMain::pomAbout,
+         [] { PostMessageA(frmAbout->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"options: OK", &TfrmMain::pomOption, [] { PostClick(frmOption->sbtOK); }},
+        {"options: Cancel", &TfrmMain::pomOption, [] { PostClick(frmOption->sbtCancel); }},
+        {"options: Escape", &TfrmMain::pomOption, [] { PostKey(frmOption->Handle(), VK_ESCAPE); }},
+        {"options: close box", &TfrmMain::pomOption,
+         [] { PostMessageA(frmOption->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetForegroundWindow(form->Handle());
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form->Handle(); }, 5s));
+        bool modalShown = false;
+        RunSteps({[&] {
+            modalShown = GetForegroundWindow() != form->Handle();
+            c.close();
+        }});
+        (form->*c.command)->Click();
+        EXPECT_TRUE(modalShown);
+        EXPECT_EQ(GetForegroundWindow(), form->Handle());
+        EXPECT_EQ(GetActiveWindow(), form->Handle());
+        EXPECT_TRUE(ContextMenuTakesKeys());
+    }
+}

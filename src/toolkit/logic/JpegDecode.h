@@ -2,7 +2,8 @@
 // Decoding a JPEG file held in memory into 24-bit BGR rows. Every libjpeg error, and every warning
 // of corrupt or missing data (which libjpeg would paper over with grey), becomes a failed result
 // with libjpeg's message: libjpeg's own handling would print to stderr and end the process.
-// Warnings that leave the picture whole (stray bytes between markers, odd APP markers) do not.
+// Warnings that leave the picture whole (stray bytes between segments, odd APP markers, scan
+// parameters that are not used) do not.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "toolkit/logic/JpegDecode.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <csetjmp>
 #include <cstdio>
 
@@ -105,6 +107,16 @@ bool Create(State& s)
     return true;
 }
 
+bool ScaleTo(State& s, int scale)
+{
+    if (setjmp(s.error.jump))
+        return false;
+    s.info.scale_num = 1;
+    s.info.scale_denom = static_cast<unsigned>(scale);
+    jpeg_calc_output_dimensions(&s.info);
+    return true;
+}
+
 bool ReadHeaderOf(State& s, const unsigned char* data, unsigned long size)
 {
     if (setjmp(s.error.jump))
@@ -178,6 +190,18 @@ bool DecodeInto(State& s, unsigned char* rows, std::size_t stride)
 
 } // namespace
 
+int JpegScaleFor(int fullWidth, int fullHeight, int shownWidth, int shownHeight)
+{
+    if (shownWidth <= 0 && shownHeight <= 0)
+        return 1;
+    int chosen = 1;
+    for (int scale : JpegScales)
+        if (JpegScaled(fullWidth, scale) >= shownWidth &&
+            JpegScaled(fullHeight, scale) >= shownHeight)
+            chosen = scale;
+    return chosen;
+}
+
 JpegDecoder::JpegDecoder(const unsigned char* data, std::size_t size)
     : state_(new State{}), data_(data), size_(size)
 {
@@ -216,9 +240,26 @@ bool JpegDecoder::ReadHeader()
                  std::to_string(info.output_height) + " pixels";
         return false;
     }
-    width_ = static_cast<int>(info.output_width);
-    height_ = static_cast<int>(info.output_height);
+    fullWidth_ = width_ = static_cast<int>(info.output_width);
+    fullHeight_ = height_ = static_cast<int>(info.output_height);
     headerRead_ = true;
+    return true;
+}
+
+bool JpegDecoder::SetScale(int scale)
+{
+    if (failed_)
+        return false;
+    if (!headerRead_ ||
+        std::find(std::begin(JpegScales), std::end(JpegScales), scale) == std::end(JpegScales)) {
+        failed_ = true;
+        error_ = "JPEG scale 1/" + std::to_string(scale) + " not available";
+        return false;
+    }
+    if (!ScaleTo(*state_, scale))
+        return Fail();
+    width_ = static_cast<int>(state_->info.output_width);
+    height_ = static_cast<int>(state_->info.output_height);
     return true;
 }
 

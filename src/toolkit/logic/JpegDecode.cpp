@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <csetjmp>
 #include <cstdio>
+#include <iterator>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the JPEG loader's core (src/toolkit/logic/JpegDecode.cpp) natively with libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer for a bounded time. libjpeg-turbo is built from
-# the same source as the Windows build's (scripts/setup.sh fetches it), instrumented too, so the
-# fuzzer sees coverage inside the decoder. Not run by CI.
-#   bench/fuzz.sh [seconds]     (default 120)
+# Fuzzes the picture loaders' cores natively with libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer for a bounded time each: the JPEG decoder
+# (src/toolkit/logic/JpegDecode.cpp) and the bitmap file check (src/toolkit/logic/BitmapFile.cpp).
+# libjpeg-turbo is built from the same source as the Windows build's (scripts/setup.sh fetches
+# it), instrumented too, so the fuzzer sees coverage inside the decoder. Reports each target's
+# executions, coverage and findings. Not run by CI.
+#   bench/fuzz.sh [seconds per target]     (default 120)
 set -euo pipefail
 # shellcheck source=scripts/env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
@@ -38,19 +40,34 @@ includes=(-I src -I tests -I "$out/jpeg" -I "$source_dir")
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
     bench/fuzz_jpeg.cpp src/toolkit/logic/JpegDecode.cpp "$out/jpeg/libjpeg.a" -o "$out/fuzz_jpeg"
 # shellcheck disable=SC2086
+host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
+    bench/fuzz_bmp.cpp src/toolkit/logic/BitmapFile.cpp -o "$out/fuzz_bmp"
+# shellcheck disable=SC2086
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=$sanitize "${includes[@]}" \
     bench/fuzz_seeds.cpp "$out/jpeg/libjpeg.a" -o "$out/fuzz_seeds"
 
 rm -rf "$out/seeds"
-mkdir -p "$out/seeds" "$out/corpus" "$out/crashes"
-host "$out/fuzz_seeds" "$out/seeds"
-echo "fuzz: $(find "$out/seeds" -type f | wc -l) seeds, $seconds s"
+mkdir -p "$out/seeds/jpeg" "$out/seeds/bmp" "$out/corpus/jpeg" "$out/corpus/bmp" "$out/crashes"
+host "$out/fuzz_seeds" "$out/seeds/jpeg" "$out/seeds/bmp"
+
 # Each input gets at most 10 s and the process 2 GB; a slow or greedy input counts as a finding.
-set +e +o pipefail
-host "$out/fuzz_jpeg" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 -artifact_prefix="$out/crashes/" "$out/corpus" "$out/seeds" 2>&1 |
-    tee "$out/fuzz.log" | grep -E '^(#[0-9]+[[:space:]]+DONE|stat::|==[0-9]+==|SUMMARY|artifact)'
-status=${PIPESTATUS[0]}
-set -e -o pipefail
-echo "fuzz: log in $out/fuzz.log, findings in $out/crashes/"
+status=0
+total=0
+for target in jpeg bmp; do
+    echo "fuzz: $target, $(find "$out/seeds/$target" -type f | wc -l) seeds, $seconds s"
+    log=$out/fuzz_$target.log
+    set +e
+    host "$out/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/crashes/$target-" \
+        "$out/corpus/$target" "$out/seeds/$target" >"$log" 2>&1
+    result=$?
+    set -e
+    [[ $result -eq 0 ]] || status=$result
+    grep -E '^(#[0-9]+[[:space:]]+DONE|==[0-9]+==|SUMMARY|artifact)' "$log" || true
+    runs=$(awk '/^stat::number_of_executed_units:/ { print $2 }' "$log")
+    echo "fuzz: $target: ${runs:-0} executions, exit $result," \
+        "$(find "$out/crashes" -name "$target-*" | wc -l) findings, log in $log"
+    total=$((total + ${runs:-0}))
+done
+echo "fuzz: $total executions in all, findings in $out/crashes/"
 exit "$status"

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -23,6 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (decoder.Width() <= 0 || decoder.Height() <= 0)
+        std::abort();
+    // The picture class decodes at any of the scales; the input's last byte picks one.
+    const int scale = JpegScales[data[size - 1] % std::size(JpegScales)];
+    if (!decoder.SetScale(scale))
+        std::abort();
+    if (decoder.Width() != JpegScaled(decoder.FullWidth(), scale) ||
+        decoder.Height() != JpegScaled(decoder.FullHeight(), scale))
         std::abort();
     const std::uint64_t pixels = std::uint64_t(decoder.Width()) * std::uint64_t(decoder.Height());
     if (pixels > MaxFuzzPixels)

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Resident memory by mapping and idle CPU time of Windows programs under Wine, read from Linux.
 
-    memory_idle.py IDLE_SECONDS NAME=PROGRAM.exe ...
+    memory_idle.py IDLE_SECONDS NAME=PROGRAM.exe[@FOLDER] ...
 
-Each program runs from a temporary folder of its own, all at the same time; after a settling
+Each program runs from a temporary folder of its own (with the files of FOLDER beside it, if given), all at the same time; after a settling
 time their resident memory is read from /proc/<pid>/smaps, then their user and system CPU time
 over IDLE_SECONDS from /proc/<pid>/stat. Memory is reported per mapping, each mapping named after
 its file (anonymous memory, [heap] and [stack] by kind); the table lists the totals and every
@@ -60,9 +60,13 @@ def main():
     work = pathlib.Path(tempfile.mkdtemp(prefix="qim-memory-"))
     processes = []
     try:
-        for name, exe in programs:
+        for name, program in programs:
+            exe, _, files = program.partition("@")
             folder = work / str(len(processes))
-            folder.mkdir()
+            if files:
+                shutil.copytree(files, folder)
+            else:
+                folder.mkdir()
             shutil.copy(exe, folder)
             exe_name = os.path.basename(exe)
             process = subprocess.Popen([wine, exe_name], cwd=folder, stdin=subprocess.DEVNULL,

@@ -5,6 +5,7 @@
 // libjpeg-turbo's djpeg on the same file.
 //
 //   picture_bench <folder for the picture> [runs]
+#include "BenchPhoto.h"
 #include "app/Main.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Forms.h"
@@ -22,8 +23,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -74,52 +73,6 @@ Memory PrivateMemory()
     return {static_cast<double>(counters.PrivateUsage) / megabyte, committed / megabyte};
 }
 
-// A photograph-like picture: smooth gradients, a few shapes and fine grain, in libjpeg's default
-// 4:2:0 sampling at quality 90.
-void WritePicture(const std::string& path, int width, int height)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-    unsigned seed = 12345;
-    while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const int grain = static_cast<int>((seed >> 16) % 17) - 8;
-            const double dx = x - width * 0.6, dy = y - height * 0.4;
-            const bool sun = dx * dx + dy * dy < 150.0 * 150.0;
-            const double wave = 40.0 * std::sin(x / 90.0) * std::cos(y / 70.0);
-            const int r = sun ? 250 : static_cast<int>(40 + 120.0 * y / height + wave);
-            const int g = sun ? 220 : static_cast<int>(90 + 60.0 * x / width - wave);
-            const int b = sun ? 120 : static_cast<int>(200 - 80.0 * y / height + wave / 2);
-            row[x * 3] = static_cast<JSAMPLE>(std::clamp(r + grain, 0, 255));
-            row[x * 3 + 1] = static_cast<JSAMPLE>(std::clamp(g + grain, 0, 255));
-            row[x * 3 + 2] = static_cast<JSAMPLE>(std::clamp(b + grain, 0, 255));
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
-
 // Draws the picture stretched onto a 24-bit bitmap in the given stretch mode.
 void Stretch(TJPEGImage& picture, TBitmap& target, int mode)
 {
@@ -162,7 +115,7 @@ int main(int argc, char** argv)
     }
     const std::string path = std::string(argv[1]) + "\\bench.jpg";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
-    WritePicture(path, 1920, 1080);
+    WritePhoto(path, 1920, 1080, 90, 8);
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
     GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes);
     std::printf("picture: 1920 x 1080, %lu bytes, %s\n", attributes.nFileSizeLow, path.c_str());

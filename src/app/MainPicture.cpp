@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "toolkit/GraphicFiles.h"
+#include "toolkit/Jpeg.h"
 
 #include <exception>
 #include <memory>
@@ -12,6 +13,10 @@ void TfrmMain::ImageLoad()
     std::unique_ptr<TGraphic> picture = NewGraphicForFile(BackgroundFileName);
     if (!picture)
         return;
+    // A photograph is kept only as fine as the window shows it; the sizing commands still get its
+    // own size, and a larger window has it decoded again.
+    if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.get()))
+        jpeg->SetShownSize(Image1->Width(), Image1->Height());
     std::exception_ptr error;
     try {
         picture->LoadFromFile(BackgroundFileName);

@@ -4,6 +4,7 @@
 #include "toolkit/logic/JpegDecode.h"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -13,15 +14,31 @@ constexpr unsigned long long MaxFileSize = 256ull << 20;
 
 } // namespace
 
+void TJPEGImage::SetShownSize(int AWidth, int AHeight)
+{
+    shown_ = SIZE{AWidth, AHeight};
+}
+
+void TJPEGImage::Clear()
+{
+    data_.reset();
+    width_ = height_ = 0;
+    scale_ = 1;
+    pixels_.SetSize(0, 0);
+}
+
 void TJPEGImage::LoadFromFile(const std::string& FileName)
 {
     const bool wasEmpty = Empty();
-    pixels_.SetSize(0, 0);
+    Clear();
     try {
         try {
-            const std::vector<unsigned char> data = ReadFileBytes(FileName, MaxFileSize);
-            if (!data.empty())
-                Decode(data);
+            auto data = std::make_shared<const std::vector<unsigned char>>(
+                ReadFileBytes(FileName, MaxFileSize));
+            if (!data->empty()) {
+                data_ = std::move(data);
+                Decode(0);
+            }
         } catch (const std::bad_alloc&) {
             throw EInvalidGraphic("Not enough memory to load " + FileName);
         } catch (const EInvalidGraphic&) {
@@ -30,7 +47,7 @@ void TJPEGImage::LoadFromFile(const std::string& FileName)
             throw EInvalidGraphic(error.Message());
         }
     } catch (...) {
-        pixels_.SetSize(0, 0);
+        Clear();
         if (!wasEmpty)
             Changed();
         throw;
@@ -38,11 +55,19 @@ void TJPEGImage::LoadFromFile(const std::string& FileName)
     Changed();
 }
 
-void TJPEGImage::Decode(const std::vector<unsigned char>& Data)
+// Decodes the kept bytes at 1/scale into the pixels; 0 chooses the scale for the shown size. On
+// failure the pixels are empty.
+void TJPEGImage::Decode(int scale)
 {
-    JpegDecoder decoder(Data.data(), Data.size());
+    JpegDecoder decoder(data_->data(), data_->size());
     if (!decoder.ReadHeader())
         throw EInvalidGraphic("Invalid JPEG picture: " + decoder.Error());
+    if (scale == 0)
+        scale = JpegScaleFor(decoder.FullWidth(), decoder.FullHeight(), shown_.cx, shown_.cy);
+    if (!decoder.SetScale(scale))
+        throw EInvalidGraphic("Invalid JPEG picture: " + decoder.Error());
+    // The old pixels go first: a photograph's pixels at two scales at once may not fit.
+    pixels_.SetSize(0, 0);
     pixels_.SetPixelFormat(pf24bit);
     try {
         pixels_.SetSize(decoder.Width(), decoder.Height());
@@ -51,28 +76,53 @@ void TJPEGImage::Decode(const std::vector<unsigned char>& Data)
                               std::to_string(decoder.Width()) + " x " +
                               std::to_string(decoder.Height()) + " pixels");
     }
-    if (!decoder.Decode(pixels_.ScanLine(0), pixels_.BytesPerLine()))
+    if (!decoder.Decode(pixels_.ScanLine(0), pixels_.BytesPerLine())) {
+        pixels_.SetSize(0, 0);
         throw EInvalidGraphic("Invalid JPEG picture: " + decoder.Error());
+    }
+    width_ = decoder.FullWidth();
+    height_ = decoder.FullHeight();
+    scale_ = scale;
 }
 
 void TJPEGImage::Draw(TCanvas& Canvas, const RECT& Rect)
 {
     if (Empty())
         return;
+    const int width = Rect.right - Rect.left, height = Rect.bottom - Rect.top;
+    const int finer = JpegScaleFor(width_, height_, width, height);
+    if (finer < scale_) {
+        try {
+            Decode(finer);
+        } catch (const std::exception&) {
+            // Out of memory: nothing is drawn, and the next paint tries again.
+        }
+    }
+    if (pixels_.Empty())
+        return;
     HDC target = Canvas.Handle();
     const SavedDC targetState(target);
     SetStretchBltMode(target, HALFTONE);
     // Halftone mode needs the brush origin set after it.
     SetBrushOrgEx(target, 0, 0, nullptr);
-    StretchBlt(target, Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top,
-               pixels_.Canvas()->Handle(), 0, 0, Width(), Height(),
-               static_cast<DWORD>(Canvas.CopyMode()));
+    StretchBlt(target, Rect.left, Rect.top, width, height, pixels_.Canvas()->Handle(), 0, 0,
+               pixels_.Width(), pixels_.Height(), static_cast<DWORD>(Canvas.CopyMode()));
+}
+
+void TJPEGImage::CopyFrom(const TJPEGImage& Source)
+{
+    pixels_.CopyPixelsFrom(Source.pixels_);
+    data_ = Source.data_;
+    width_ = Source.width_;
+    height_ = Source.height_;
+    scale_ = Source.scale_;
+    shown_ = Source.shown_;
 }
 
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const
 {
     auto copy = std::make_unique<TJPEGImage>();
-    copy->pixels_.CopyPixelsFrom(pixels_);
+    copy->CopyFrom(*this);
     return copy;
 }
 
@@ -81,9 +131,9 @@ void TJPEGImage::Assign(TPersistent* Source)
     if (Source == this)
         return;
     if (!Source) {
-        pixels_.SetSize(0, 0);
+        Clear();
     } else if (auto* source = dynamic_cast<TJPEGImage*>(Source)) {
-        pixels_.CopyPixelsFrom(source->pixels_);
+        CopyFrom(*source);
     } else {
         return TGraphic::Assign(Source);
     }

@@ -14,7 +14,10 @@
 #include <dlgs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,51 @@ TEST_F(PictureTest, SizingCommandsSetTheClientAreaFromTheNaturalSize)
     form->pom75Click(nullptr);
     EXPECT_EQ(480, form->ClientWidth());
     EXPECT_EQ(360, form->ClientHeight());
+}
+
+TEST_F(PictureTest, APhotoIsKeptAsFineAsTheWindowShowsAndTheMenuSizesItByItsOwnSize)
+{
+    // Stripes two pixels wide: decoded at 1/2 they alternate pixel by pixel, at 1/4 they are grey.
+    const std::string path =
+        folder.Write("photo.jpg", jpegsamples::Encode(1240, 960, [](int x, int) {
+                         const unsigned char v = x / 2 % 2 ? 0 : 255;
+                         return jpegsamples::Rgb{v, v, v};
+                     }));
+    form->SetClientWidth(162);
+    form->SetClientHeight(122);
+    Load(path);
+    ASSERT_TRUE(DeleteFileA(path.c_str())) << "the picture no longer needs its file";
+    auto* photo = dynamic_cast<TJPEGImage*>(Shown());
+    ASSERT_NE(nullptr, photo);
+    EXPECT_EQ(4, photo->Scale()) << "1/8 would be 155 x 120, less than the window";
+    EXPECT_EQ(1240, ImageWidth);
+    EXPECT_EQ(960, ImageHeight);
+
+    struct Step {
+        TMenuItem* TfrmMain::*item;
+        int width, height, scale;
+    };
+    const Step steps[] = {{&TfrmMain::pomHalf, 620, 480, 2},
+                          {&TfrmMain::pom75, 930, 720, 1},
+                          {&TfrmMain::pomGSA, 1240, 960, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.width);
+        (form->*step.item)->Click();
+        EXPECT_EQ(step.width, form->ClientWidth());
+        EXPECT_EQ(step.height, form->ClientHeight());
+        EXPECT_TRUE(
+            PumpUntil([&] { return photo->Scale() == step.scale; }, std::chrono::seconds(5)));
+        if (step.width * step.scale != 1240)
+            continue; // stretched, not one to one
+        const std::unique_ptr<Dib24> shot = SaveScreenshot(form->Handle(), "photo");
+        // Below the clock lines: stripes, not the grey of a coarser scale.
+        int sharp = 0;
+        for (int x = 100; x < 140; ++x)
+            sharp +=
+                std::abs(GetRValue(shot->Pixel(x, 100)) - GetRValue(shot->Pixel(x + 1, 100))) > 100;
+        EXPECT_GT(sharp, 15);
+    }
+    EXPECT_EQ(1240, ImageWidth);
 }
 
 TEST_F(PictureTest, FittingAfterAFailedLoadShrinksTheWindowToItsMinimum)

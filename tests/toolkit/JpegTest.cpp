@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -91,24 +92,74 @@ TEST_F(JpegTest, DrawingOneToOneCopiesTheDecodedPixelsExactly)
         }
 }
 
-TEST_F(JpegTest, BadFilesRaiseEInvalidGraphicAndLeaveThePictureEmpty)
+TEST_F(JpegTest, BadFilesRaiseEInvalidGraphicAndLeaveThePictureEmptyAtEveryScale)
 {
     const std::string good = folder.Write("good.jpg", Blocks());
     const GdiObjectWatch gdi;
-    for (const BrokenFile& file : BrokenFiles()) {
-        SCOPED_TRACE(file.name);
-        TJPEGImage picture;
-        picture.LoadFromFile(good);
-        int changes = 0;
-        picture.OnChange = [&](TObject*) { ++changes; };
-        EXPECT_THROW(picture.LoadFromFile(folder.Write("broken.jpg", file.bytes)), EInvalidGraphic);
-        EXPECT_TRUE(picture.Empty());
-        EXPECT_EQ(0, picture.Width());
-        EXPECT_EQ(0, picture.Height());
-        EXPECT_EQ(nullptr, picture.Handle());
-        EXPECT_EQ(1, changes) << "the picture it held is gone";
-    }
+    // The broken files are 64 x 48 pictures, the shown sizes those of 1/1 to 1/8.
+    for (const BrokenFile& file : BrokenFiles())
+        for (int scale : {1, 2, 4, 8}) {
+            SCOPED_TRACE(file.name + " at 1/" + std::to_string(scale));
+            TJPEGImage picture;
+            picture.SetShownSize(64 / scale, 48 / scale);
+            picture.LoadFromFile(good);
+            int changes = 0;
+            picture.OnChange = [&](TObject*) { ++changes; };
+            EXPECT_THROW(picture.LoadFromFile(folder.Write("broken.jpg", file.bytes)),
+                         EInvalidGraphic);
+            EXPECT_TRUE(picture.Empty());
+            EXPECT_EQ(0, picture.Width());
+            EXPECT_EQ(0, picture.Height());
+            EXPECT_EQ(nullptr, picture.Handle());
+            EXPECT_EQ(1, changes) << "the picture it held is gone";
+        }
     EXPECT_EQ(gdi.Live(), 0);
+}
+
+TEST_F(JpegTest, KeepsTheCoarsestScaleThatCoversTheShownSizeAndDecodesFinerWhenDrawnLarger)
+{
+    // Four blocks of 16 x 16 at full size: 2 x 2 pixels each at 1/8.
+    const std::string path = folder.Write("blocks.jpg", Blocks());
+    struct Step {
+        int draw; // the side of the square drawn
+        int scale;
+    };
+    TJPEGImage picture;
+    picture.SetShownSize(4, 4);
+    picture.LoadFromFile(path);
+    EXPECT_EQ(8, picture.Scale());
+    EXPECT_EQ(32, picture.Width()) << "the picture's own size whatever the scale";
+    BITMAP kept{};
+    ASSERT_NE(0, GetObjectA(picture.Handle(), sizeof kept, &kept));
+    EXPECT_EQ(4, kept.bmWidth);
+    EXPECT_EQ(4, kept.bmHeight);
+    // The file goes: growing decodes again from the bytes kept.
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    const Step steps[] = {{4, 8}, {3, 8}, {5, 4}, {16, 2}, {8, 2}, {32, 1}, {64, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.draw);
+        Dib24 dib(step.draw, step.draw);
+        DrawOn(dib, picture, RECT{0, 0, step.draw, step.draw});
+        EXPECT_EQ(step.scale, picture.Scale());
+        // The middle of each block is its colour at every scale.
+        for (int block = 0; block < 4; ++block) {
+            const int x = (block % 2) * step.draw / 2 + step.draw / 4;
+            const int y = (block / 2) * step.draw / 2 + step.draw / 4;
+            if (step.draw >= 8)
+                EXPECT_TRUE(Near(BlockColor(block), dib.Pixel(x, y))) << "block " << block;
+        }
+    }
+    // A copy shares the bytes: it too decodes finer after the file is gone.
+    TJPEGImage coarse;
+    coarse.SetShownSize(4, 4);
+    coarse.LoadFromFile(folder.Write("again.jpg", Blocks()));
+    std::unique_ptr<TGraphic> copy = coarse.Clone();
+    coarse.Assign(nullptr);
+    ASSERT_TRUE(DeleteFileA(folder.File("again.jpg").c_str()));
+    Dib24 dib(32, 32);
+    DrawOn(dib, *copy, RECT{0, 0, 32, 32});
+    EXPECT_EQ(1, dynamic_cast<TJPEGImage&>(*copy).Scale());
+    EXPECT_TRUE(Near(BlockColor(3), dib.Pixel(24, 24)));
 }
 
 TEST_F(JpegTest, EmptyFileIsAnEmptyPictureAndMissingFileAnError)

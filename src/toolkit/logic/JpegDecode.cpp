@@ -1,8 +1,10 @@
 #include "toolkit/logic/JpegDecode.h"
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <iterator>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -20,6 +22,8 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // A progression band came again out of order; the scans must still complete every band.
+    bool reordered;
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr info)
@@ -29,17 +33,26 @@ struct ErrorManager {
     std::longjmp(error->jump, 1);
 }
 
-// Warnings about the file's wrapping, after which the picture is still whole: stray bytes before
-// a marker, a JFIF version from the future, an Adobe or ICC marker that is not understood. Every
-// other warning (premature end, corrupt entropy data, a marker hit inside the data, bad scan
-// parameters) means lost image data that the picture would show as grey or garbage.
-bool LeavesThePictureWhole(int code)
+// A warning after which the picture is still whole: stray bytes between segments (but not before
+// a restart marker, where they are what is left of a damaged interval that decoded as garbage),
+// a JFIF version from the future, an Adobe or ICC marker that is not understood, scan parameters
+// that sequential decoding ignores, and a progression band sent again from scratch (its new data
+// replaces the old; that every band arrives in the end is checked after the scans). Every other
+// warning (premature end, corrupt entropy data, a marker hit inside the data, a refinement of
+// bits never sent) means lost image data that the picture would show as grey or garbage.
+bool LeavesThePictureWhole(j_common_ptr info)
 {
-    switch (code) {
+    const int marker = info->err->msg_parm.i[1];
+    switch (info->err->msg_code) {
     case JWRN_EXTRANEOUS_DATA:
+        return marker < JPEG_RST0 || marker > JPEG_RST0 + 7;
+    case JWRN_BOGUS_PROGRESSION:
+        reinterpret_cast<ErrorManager*>(info->err)->reordered = true;
+        return reinterpret_cast<j_decompress_ptr>(info)->Ah == 0;
     case JWRN_JFIF_MAJOR:
     case JWRN_ADOBE_XFORM:
     case JWRN_BOGUS_ICC:
+    case JWRN_NOT_SEQUENTIAL:
         return true;
     default:
         return false;
@@ -49,7 +62,7 @@ bool LeavesThePictureWhole(int code)
 void EmitMessage(j_common_ptr info, int level)
 {
     // Levels 0 and up are trace messages, a bad thumbnail size or an unknown APP marker among them.
-    if (level < 0 && !LeavesThePictureWhole(info->err->msg_code))
+    if (level < 0 && !LeavesThePictureWhole(info))
         ErrorExit(info);
 }
 
@@ -94,6 +107,16 @@ bool Create(State& s)
     return true;
 }
 
+bool ScaleTo(State& s, int scale)
+{
+    if (setjmp(s.error.jump))
+        return false;
+    s.info.scale_num = 1;
+    s.info.scale_denom = static_cast<unsigned>(scale);
+    jpeg_calc_output_dimensions(&s.info);
+    return true;
+}
+
 bool ReadHeaderOf(State& s, const unsigned char* data, unsigned long size)
 {
     if (setjmp(s.error.jump))
@@ -117,11 +140,29 @@ unsigned char Ink(unsigned value, unsigned key, bool inverted)
     return static_cast<unsigned char>((value * key + 127) / 255);
 }
 
+// Whether every coefficient of every component has arrived at full precision.
+bool AllBandsComplete(const jpeg_decompress_struct& info)
+{
+    if (!info.coef_bits)
+        return true;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
 bool DecodeInto(State& s, unsigned char* rows, std::size_t stride)
 {
     if (setjmp(s.error.jump))
         return false;
+    // A progressive picture's scans have all been read once decompression starts.
     jpeg_start_decompress(&s.info);
+    if (s.error.reordered && !AllBandsComplete(s.info)) {
+        std::snprintf(s.error.message, JMSG_LENGTH_MAX,
+                      "Corrupt JPEG data: inconsistent progression leaves bands incomplete");
+        return false;
+    }
     const JDIMENSION width = s.info.output_width;
     const int components = s.info.out_color_components;
     const bool inverted = s.info.saw_Adobe_marker;
@@ -148,6 +189,18 @@ bool DecodeInto(State& s, unsigned char* rows, std::size_t stride)
 }
 
 } // namespace
+
+int JpegScaleFor(int fullWidth, int fullHeight, int shownWidth, int shownHeight)
+{
+    if (shownWidth <= 0 && shownHeight <= 0)
+        return 1;
+    int chosen = 1;
+    for (int scale : JpegScales)
+        if (JpegScaled(fullWidth, scale) >= shownWidth &&
+            JpegScaled(fullHeight, scale) >= shownHeight)
+            chosen = scale;
+    return chosen;
+}
 
 JpegDecoder::JpegDecoder(const unsigned char* data, std::size_t size)
     : state_(new State{}), data_(data), size_(size)
@@ -187,9 +240,26 @@ bool JpegDecoder::ReadHeader()
                  std::to_string(info.output_height) + " pixels";
         return false;
     }
-    width_ = static_cast<int>(info.output_width);
-    height_ = static_cast<int>(info.output_height);
+    fullWidth_ = width_ = static_cast<int>(info.output_width);
+    fullHeight_ = height_ = static_cast<int>(info.output_height);
     headerRead_ = true;
+    return true;
+}
+
+bool JpegDecoder::SetScale(int scale)
+{
+    if (failed_)
+        return false;
+    if (!headerRead_ ||
+        std::find(std::begin(JpegScales), std::end(JpegScales), scale) == std::end(JpegScales)) {
+        failed_ = true;
+        error_ = "JPEG scale 1/" + std::to_string(scale) + " not available";
+        return false;
+    }
+    if (!ScaleTo(*state_, scale))
+        return Fail();
+    width_ = static_cast<int>(state_->info.output_width);
+    height_ = static_cast<int>(state_->info.output_height);
     return true;
 }
 

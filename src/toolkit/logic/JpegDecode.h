@@ -2,7 +2,8 @@
 // Decoding a JPEG file held in memory into 24-bit BGR rows. Every libjpeg error, and every warning
 // of corrupt or missing data (which libjpeg would paper over with grey), becomes a failed result
 // with libjpeg's message: libjpeg's own handling would print to stderr and end the process.
-// Warnings that leave the picture whole (stray bytes between markers, odd APP markers) do not.
+// Warnings that leave the picture whole (stray bytes between segments, odd APP markers, scan
+// parameters that are not used) do not.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,20 @@ constexpr long MaxJpegWorkingMemory = 512L << 20;
 // the decoder busy for minutes.
 constexpr int MaxJpegScans = 500;
 
+// The scale denominators libjpeg's IDCT decodes at directly: 1/1, 1/2, 1/4 and 1/8 of the size,
+// each far faster and smaller than decoding the whole picture and shrinking it afterwards.
+constexpr int JpegScales[] = {1, 2, 4, 8};
+
+// The coarsest of JpegScales at which a picture of the full size still has at least as many pixels
+// as shown in each direction; 1 when nothing is shown yet (0 x 0), so the whole picture is kept.
+int JpegScaleFor(int fullWidth, int fullHeight, int shownWidth, int shownHeight);
+
+// The size of a picture decoded at 1/scale: libjpeg rounds up.
+constexpr int JpegScaled(int full, int scale)
+{
+    return (full + scale - 1) / scale;
+}
+
 class JpegDecoder {
 public:
     // The data must outlive the decoder.
@@ -30,6 +45,13 @@ public:
     // Reads the header and checks the size; false with Error() set when the data is no JPEG
     // picture that can be decoded here.
     bool ReadHeader();
+    // The picture's own size.
+    int FullWidth() const { return fullWidth_; }
+    int FullHeight() const { return fullHeight_; }
+    // After ReadHeader, decode at 1/scale of the full size, one of JpegScales; false with Error()
+    // set for another value.
+    bool SetScale(int scale);
+    // The size Decode writes: the full size, or the scaled size after SetScale.
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -51,6 +73,8 @@ private:
     std::unique_ptr<State> state_;
     const unsigned char* data_;
     std::size_t size_;
+    int fullWidth_ = 0;
+    int fullHeight_ = 0;
     int width_ = 0;
     int height_ = 0;
     bool headerRead_ = false;

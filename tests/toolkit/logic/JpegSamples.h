@@ -2,10 +2,13 @@
 // JPEG test data made on the fly with libjpeg's compressor: good pictures of known colours and a
 // table of broken files derived from them. Portable, so native and Wine tests share the cases.
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,8 @@ struct EncodeOptions {
     bool cmyk = false;
     // A custom progression; empty for libjpeg's own.
     std::vector<jpeg_scan_info> scans = {};
+    // A restart marker after every this many rows of blocks; 0 for none.
+    int restartRows = 0;
 };
 
 // Encodes a picture whose pixel colours come from `pixel`, without chroma subsampling so that
@@ -54,6 +59,7 @@ inline std::vector<unsigned char> Encode(int width, int height,
         info.scan_info = options.scans.data();
         info.num_scans = static_cast<int>(options.scans.size());
     }
+    info.restart_in_rows = options.restartRows;
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * info.input_components);
     while (info.next_scanline < info.image_height) {
@@ -111,6 +117,52 @@ inline size_t FindMarker(const std::vector<unsigned char>& data, unsigned char c
         if (data[i] == 0xFF && data[i + 1] == code)
             return i;
     return data.size();
+}
+
+// The offset of the first marker FF code at or after `from`, or the size when there is none.
+inline size_t FindMarkerFrom(const std::vector<unsigned char>& data, unsigned char code,
+                             size_t from)
+{
+    for (size_t i = from; i + 1 < data.size(); ++i)
+        if (data[i] == 0xFF && data[i + 1] == code)
+            return i;
+    return data.size();
+}
+
+// Where the n-th scan (0 first) of a file starts, and its length: its SOS segment and
+// entropy-coded data, up to the next marker that is no restart marker.
+inline std::pair<size_t, size_t> ScanAt(const std::vector<unsigned char>& data, int n)
+{
+    size_t start = FindMarker(data, 0xDA);
+    for (int i = 0; i < n; ++i)
+        start = FindMarkerFrom(data, 0xDA, start + 2);
+    size_t end = start + 2;
+    while (end + 1 < data.size() &&
+           !(data[end] == 0xFF && data[end + 1] != 0 && (data[end + 1] & 0xF8) != 0xD0))
+        ++end;
+    return {start, end - start};
+}
+
+// Inserts a copy of scan `n` right after it, or before the end of image marker.
+inline std::vector<unsigned char> WithScanAgain(std::vector<unsigned char> data, int n,
+                                                bool atTheEnd)
+{
+    const auto [start, length] = ScanAt(data, n);
+    const std::vector<unsigned char> scan(data.begin() + start, data.begin() + start + length);
+    const size_t at = atTheEnd ? data.size() - 2 : start + length;
+    data.insert(data.begin() + static_cast<std::ptrdiff_t>(at), scan.begin(), scan.end());
+    return data;
+}
+
+// Leaves out scans, given from the last to the first.
+inline std::vector<unsigned char> WithoutScans(std::vector<unsigned char> data,
+                                               std::initializer_list<int> lastFirst)
+{
+    for (int n : lastFirst) {
+        const auto [start, length] = ScanAt(data, n);
+        data.erase(data.begin() + start, data.begin() + start + length);
+    }
+    return data;
 }
 
 // Claims another size in the frame header without adding any data.
@@ -195,6 +247,23 @@ inline std::vector<BrokenFile> BrokenFiles()
     files.push_back({"progressive claims 60000 x 60000",
                      WithSize(Encode(64, 48, NoisePixel, {.progressive = true}), 60000, 60000)});
     files.push_back({"more than 500 scans", Encode(16, 16, NoisePixel, {.scans = ManyScans()})});
+
+    // Zero bits decode as short codes: the interval ends early, decoded as garbage, and the rest
+    // of its bytes come as extraneous bytes before the next restart marker.
+    std::vector<unsigned char> damagedInterval = Encode(64, 48, NoisePixel, {.restartRows = 1});
+    const size_t rst0 = FindMarker(damagedInterval, 0xD0);
+    const size_t rst1 = FindMarkerFrom(damagedInterval, 0xD1, rst0 + 2);
+    std::fill(damagedInterval.begin() + rst0 + 2, damagedInterval.begin() + rst1, 0);
+    files.push_back({"restart interval damaged", damagedInterval});
+
+    // libjpeg's simple progression for YCbCr: scan 9, the last, refines the luminance's AC bands
+    // to their last bit; refining them again adds bits that were never sent.
+    const std::vector<unsigned char> progressive =
+        Encode(64, 48, NoisePixel, {.progressive = true});
+    files.push_back({"AC refinement sent twice", WithScanAgain(progressive, 9, true)});
+    // Scans 0 and 6 send the DC values: without them the AC bands come first (a warning that
+    // passes, as bands in another order do) and the picture has no DC values at all.
+    files.push_back({"no DC scans", WithoutScans(progressive, {6, 0})});
     return files;
 }
 
@@ -228,6 +297,17 @@ inline std::vector<BrokenFile> WholePicturesWithWarnings()
     adobe.insert(adobe.begin() + afterApp0,
                  {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 7});
     files.push_back({"Adobe marker with an unknown transform", adobe});
+
+    // Some writers leave the spectral selection of a sequential scan zero; it is not used.
+    std::vector<unsigned char> zeroSos = good;
+    const size_t sos = FindMarker(zeroSos, 0xDA);
+    const size_t parameters = sos + 5 + 2 * zeroSos[sos + 4];
+    zeroSos[parameters] = zeroSos[parameters + 1] = zeroSos[parameters + 2] = 0;
+    files.push_back({"sequential scan with zero spectral selection", zeroSos});
+
+    // The first DC scan sent twice: the second replaces the first with the same values.
+    files.push_back(
+        {"progressive DC scan sent twice", WithScanAgain(Blocks({.progressive = true}), 0, false)});
     return files;
 }
 

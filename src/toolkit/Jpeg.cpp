@@ -1,8 +1,10 @@
 #include "toolkit/Jpeg.h"
 
+#include "toolkit/Handles.h"
 #include "toolkit/SysUtils.h"
 #include "toolkit/logic/JpegDecode.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -11,8 +13,76 @@ namespace {
 
 // Far more than any JPEG of the largest picture accepted needs.
 constexpr unsigned long long MaxFileSize = 256ull << 20;
+// A picture of the window's size is far smaller; a camera's photograph is several times larger
+// than the pixels a window keeps of it.
+constexpr size_t KeptInMemoryMax = 1u << 20;
+
+// A copy of the bytes in a temporary file that only this process can open, deleted when the last
+// handle closes (at the latest when the process ends). None if the temporary folder refuses it.
+KernelHandle PrivateCopy(const std::vector<unsigned char>& Bytes)
+{
+    char folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    char name[MAX_PATH];
+    if (length == 0 || length > MAX_PATH || !GetTempFileNameA(folder, "QIM", 0, name))
+        return {};
+    KernelHandle file(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file) {
+        DeleteFileA(name);
+        return {};
+    }
+    size_t done = 0;
+    while (done < Bytes.size()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(Bytes.size() - done, 1u << 24));
+        if (!WriteFile(file.Get(), Bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            return {};
+        done += written;
+    }
+    return file;
+}
 
 } // namespace
+
+// The compressed bytes, in memory or in a private copy.
+class TJPEGImage::Source {
+public:
+    explicit Source(std::vector<unsigned char>&& Bytes) : size_(Bytes.size())
+    {
+        if (size_ > KeptInMemoryMax)
+            copy_ = PrivateCopy(Bytes);
+        if (!copy_)
+            bytes_ = std::move(Bytes);
+    }
+
+    // The kept bytes, or those of the copy read into Buffer.
+    const std::vector<unsigned char>& Bytes(std::vector<unsigned char>& Buffer) const
+    {
+        if (!copy_)
+            return bytes_;
+        Buffer.resize(size_);
+        LARGE_INTEGER start{};
+        if (!SetFilePointerEx(copy_.Get(), start, nullptr, FILE_BEGIN))
+            RaiseLastOSError("SetFilePointerEx");
+        size_t done = 0;
+        while (done < size_) {
+            DWORD read = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size_ - done, 1u << 24));
+            if (!ReadFile(copy_.Get(), Buffer.data() + done, chunk, &read, nullptr))
+                RaiseLastOSError("ReadFile");
+            if (read == 0)
+                throw EInvalidGraphic("The picture's temporary copy is cut short");
+            done += read;
+        }
+        return Buffer;
+    }
+
+private:
+    size_t size_;
+    std::vector<unsigned char> bytes_;
+    KernelHandle copy_;
+};
 
 void TJPEGImage::SetShownSize(int AWidth, int AHeight)
 {
@@ -33,11 +103,11 @@ void TJPEGImage::LoadFromFile(const std::string& FileName)
     Clear();
     try {
         try {
-            auto data = std::make_shared<const std::vector<unsigned char>>(
-                ReadFileBytes(FileName, MaxFileSize));
-            if (!data->empty()) {
-                data_ = std::move(data);
-                Decode(0);
+            std::vector<unsigned char> bytes = ReadFileBytes(FileName, MaxFileSize);
+            if (!bytes.empty()) {
+                // Decoded from the bytes just read; kept afterwards for a finer scale later.
+                Decode(bytes, 0);
+                data_ = std::make_shared<const Source>(std::move(bytes));
             }
         } catch (const std::bad_alloc&) {
             throw EInvalidGraphic("Not enough memory to load " + FileName);
@@ -57,9 +127,9 @@ void TJPEGImage::LoadFromFile(const std::string& FileName)
 
 // Decodes the kept bytes at 1/scale into the pixels; 0 chooses the scale for the shown size. On
 // failure the pixels are empty.
-void TJPEGImage::Decode(int scale)
+void TJPEGImage::Decode(const std::vector<unsigned char>& Data, int scale)
 {
-    JpegDecoder decoder(data_->data(), data_->size());
+    JpegDecoder decoder(Data.data(), Data.size());
     if (!decoder.ReadHeader())
         throw EInvalidGraphic("Invalid JPEG picture: " + decoder.Error());
     if (scale == 0)
@@ -93,9 +163,11 @@ void TJPEGImage::Draw(TCanvas& Canvas, const RECT& Rect)
     const int finer = JpegScaleFor(width_, height_, width, height);
     if (finer < scale_) {
         try {
-            Decode(finer);
+            std::vector<unsigned char> buffer;
+            Decode(data_->Bytes(buffer), finer);
         } catch (const std::exception&) {
-            // Out of memory: nothing is drawn, and the next paint tries again.
+            // Out of memory, or the copy unreadable: nothing is drawn, and the next paint tries
+            // again.
         }
     }
     if (pixels_.Empty())

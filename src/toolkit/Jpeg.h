@@ -1,7 +1,8 @@
 #pragma once
 // The JPEG picture: the file's compressed bytes, kept, and a 24-bit bitmap decoded from them at the
 // coarsest of libjpeg's scales (1/1, 1/2, 1/4, 1/8) that still covers the size it is shown at. A
-// photograph of many megapixels behind a small window then costs little more than its file.
+// photograph of many megapixels behind a small window then costs little more than its file, and a
+// large file is kept in a private temporary copy rather than in memory.
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Graphics.h"
@@ -41,12 +42,14 @@ public:
     HBITMAP Handle() const { return pixels_.Handle(); }
 
 private:
-    void Decode(int scale);
+    class Source;
+
+    void Decode(const std::vector<unsigned char>& Data, int scale);
     void Clear();
     void CopyFrom(const TJPEGImage& Source);
 
     // Shared by copies: the bytes never change once read.
-    std::shared_ptr<const std::vector<unsigned char>> data_;
+    std::shared_ptr<const Source> data_;
     int width_ = 0;
     int height_ = 0;
     int scale_ = 1;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,8 +146,9 @@ TEST_F(JpegTest, KeepsTheCoarsestScaleThatCoversTheShownSizeAndDecodesFinerWhenD
         for (int block = 0; block < 4; ++block) {
             const int x = (block % 2) * step.draw / 2 + step.draw / 4;
             const int y = (block / 2) * step.draw / 2 + step.draw / 4;
-            if (step.draw >= 8)
+            if (step.draw >= 8) {
                 EXPECT_TRUE(Near(BlockColor(block), dib.Pixel(x, y))) << "block " << block;
+            }
         }
     }
     // A copy shares the bytes: it too decodes finer after the file is gone.
@@ -204,4 +206,59 @@ TEST_F(JpegTest, CloneAndAssignMakeIndependentCopies)
         EXPECT_THROW(picture.Assign(&icon), EConvertError);
     }
     EXPECT_EQ(gdi.Live(), 0);
+}
+
+namespace {
+
+// The temporary copies of this process's pictures in the temporary folder.
+int TemporaryCopies()
+{
+    char folder[MAX_PATH + 1];
+    GetTempPathA(sizeof folder, folder);
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((std::string(folder) + "QIM*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do
+        ++count;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
+} // namespace
+
+TEST_F(JpegTest, ALargeFileIsKeptInAPrivateCopyThatGoesWithTheLastPicture)
+{
+    const int before = TemporaryCopies();
+    // A small picture stays in memory.
+    TJPEGImage small;
+    small.LoadFromFile(folder.Write("small.jpg", Blocks()));
+    EXPECT_EQ(before, TemporaryCopies());
+
+    // A photograph-sized file: a solid corner in detail that no coder squeezes.
+    const auto pixel = [](int x, int y) {
+        return x < 256 && y < 256 ? BlockColors[0] : NoisePixel(x, y);
+    };
+    const std::vector<unsigned char> photo = Encode(1024, 1024, pixel);
+    ASSERT_GT(photo.size(), 1u << 20);
+    const std::string path = folder.Write("photo.jpg", photo);
+    auto picture = std::make_unique<TJPEGImage>();
+    picture->SetShownSize(128, 128);
+    picture->LoadFromFile(path);
+    EXPECT_EQ(8, picture->Scale());
+    EXPECT_EQ(before + 1, TemporaryCopies());
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+
+    // Growing reads the copy back; a clone shares it and keeps it after the picture goes.
+    std::unique_ptr<TGraphic> copy = picture->Clone();
+    picture.reset();
+    EXPECT_EQ(before + 1, TemporaryCopies());
+    Dib24 dib(1024, 1024);
+    DrawOn(dib, *copy, RECT{0, 0, 1024, 1024});
+    EXPECT_EQ(1, dynamic_cast<TJPEGImage&>(*copy).Scale());
+    EXPECT_TRUE(Near(BlockColor(0), dib.Pixel(128, 128)));
+    copy.reset();
+    EXPECT_EQ(before, TemporaryCopies());
 }

@@ -378,10 +378,11 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
     windowClass.lpszClassName = "TApplication";
     windowClass.hIcon = LoadIconA(instance, "MAINICON");
     RegisterClassExA(&windowClass);
-    handle_ = CreateWindowExA(0, "TApplication", title_.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                              0, 0, nullptr, nullptr, instance, nullptr);
+    handle_ = WindowHandle(
+        CreateWindowExA(0, "TApplication", title_.c_str(),
+                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                        nullptr, nullptr, instance, nullptr));
     if (!handle_)
         RaiseLastOSError("CreateWindowExA");
     if (HICON icon =
@@ -398,7 +399,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
 TApplication::~TApplication()
 {
     BeforeDestruction();
-    DestroyWindow(handle_);
+    handle_.Reset();
     if (Application == this) {
         Application = nullptr;
         SetCallbackExceptionHandler(nullptr);
@@ -407,7 +408,7 @@ TApplication::~TApplication()
 
 LRESULT CALLBACK TApplication::WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    if (Application && Application->handle_ == Window && !Application->hooks_.empty()) {
+    if (Application && Application->handle_.Get() == Window && !Application->hooks_.empty()) {
         LRESULT result = 0;
         // A hook may unhook itself or others: run a copy.
         const auto hooks = Application->hooks_;
@@ -420,7 +421,7 @@ LRESULT CALLBACK TApplication::WindowProcedure(HWND Window, UINT Msg, WPARAM WPa
         if (handled)
             return result;
     }
-    if (Msg == WM_CLOSE && Application && Application->handle_ == Window) {
+    if (Msg == WM_CLOSE && Application && Application->handle_.Get() == Window) {
         Guarded(0, [] {
             if (TForm* main = Application->MainForm())
                 main->Close();
@@ -446,7 +447,7 @@ void TApplication::UnhookMainWindow(int Id)
 void TApplication::SetTitle(std::string_view Value)
 {
     title_ = Value;
-    SetWindowTextA(handle_, title_.c_str());
+    SetWindowTextA(handle_.Get(), title_.c_str());
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation)
@@ -512,7 +513,7 @@ bool TApplication::HelpCommand(UINT Command, ULONG_PTR Data)
         handled = OnHelp(Command, Data, callHelp);
     if (!callHelp)
         return handled;
-    HWND owner = mainForm_ && mainForm_->HandleAllocated() ? mainForm_->Handle() : handle_;
+    HWND owner = mainForm_ && mainForm_->HandleAllocated() ? mainForm_->Handle() : handle_.Get();
     return WinHelpA(owner, helpFile_.c_str(), Command, Data) != FALSE;
 }
 

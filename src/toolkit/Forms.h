@@ -106,7 +106,7 @@ public:
     ~TApplication() override;
 
     // The hidden top-level window that stands for the program as a whole.
-    HWND Handle() const { return handle_; }
+    HWND Handle() const { return handle_.Get(); }
     const std::string& Title() const { return title_; }
     void SetTitle(std::string_view Value);
     const std::string& HelpFile() const { return helpFile_; }
@@ -153,7 +153,7 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
     bool Dispatch(MSG& Message, const std::function<bool(MSG&)>& Filter = {});
 
-    HWND handle_ = nullptr;
+    WindowHandle handle_;
     std::string title_;
     std::string helpFile_;
     TIcon icon_;

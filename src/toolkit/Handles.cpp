@@ -56,8 +56,8 @@ BitmapHandle NewTopDownDib(int width, int height, int bitsPerPixel, void** bits)
     return bitmap;
 }
 
-HWND NewHiddenWindow(const char* className, WNDPROC procedure, HWND parent, DWORD exStyle,
-                     DWORD style)
+WindowHandle NewHiddenWindow(const char* className, WNDPROC procedure, HWND parent, DWORD exStyle,
+                             DWORD style)
 {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSEXA windowClass{};
@@ -67,8 +67,8 @@ HWND NewHiddenWindow(const char* className, WNDPROC procedure, HWND parent, DWOR
     windowClass.lpszClassName = className;
     // Registered once; a second registration fails harmlessly.
     RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(exStyle, className, "", style, 0, 0, 0, 0, parent, nullptr,
-                                  instance, nullptr);
+    WindowHandle window(CreateWindowExA(exStyle, className, "", style, 0, 0, 0, 0, parent, nullptr,
+                                        instance, nullptr));
     if (!window)
         RaiseLastOSError("CreateWindowExA");
     return window;

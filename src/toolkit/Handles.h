@@ -13,13 +13,14 @@ long LiveGdiHandles();
 namespace detail {
 extern std::atomic<long> liveGdiHandles;
 
-template <class H, BOOL(WINAPI* Release)(H)>
+// Counted: whether the handle is a GDI or user object that LiveGdiHandles counts.
+template <class H, BOOL(WINAPI* Release)(H), bool Counted = true>
 class OwnedHandle {
 public:
     OwnedHandle() = default;
     explicit OwnedHandle(H handle) : handle_(handle)
     {
-        if (handle_)
+        if (handle_ && Counted)
             ++liveGdiHandles;
     }
     OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
@@ -39,16 +40,17 @@ public:
     {
         if (handle_) {
             Release(handle_);
-            --liveGdiHandles;
+            if (Counted)
+                --liveGdiHandles;
         }
         handle_ = handle;
-        if (handle_ && count)
+        if (handle_ && count && Counted)
             ++liveGdiHandles;
     }
     // Hands the handle to a new owner (a parent menu that destroys its submenus, say).
     H Detach()
     {
-        if (handle_)
+        if (handle_ && Counted)
             --liveGdiHandles;
         return std::exchange(handle_, nullptr);
     }
@@ -72,6 +74,9 @@ using RegionHandle = detail::OwnedHandle<HRGN, detail::DeleteGdiObject<HRGN>>;
 using MemoryDCHandle = detail::OwnedHandle<HDC, DeleteDC>;
 using IconHandle = detail::OwnedHandle<HICON, DestroyIcon>;
 using MenuHandle = detail::OwnedHandle<HMENU, DestroyMenu>;
+// A window that no control object stands for (a helper window), and a loaded library.
+using WindowHandle = detail::OwnedHandle<HWND, DestroyWindow, false>;
+using LibraryHandle = detail::OwnedHandle<HMODULE, FreeLibrary, false>;
 
 // A kernel object (file, event, thread), closed with CloseHandle. Both null and
 // INVALID_HANDLE_VALUE mean none, so a failed CreateFileA needs no special case.
@@ -128,10 +133,9 @@ private:
 BitmapHandle NewTopDownDib(int width, int height, int bitsPerPixel, void** bits);
 
 // A hidden helper window of a class of its own (registered on first use), for windows that only
-// receive messages; parent HWND_MESSAGE for a message-only one. Raises EOSError on failure; the
-// caller owns the window.
-HWND NewHiddenWindow(const char* className, WNDPROC procedure, HWND parent, DWORD exStyle,
-                     DWORD style);
+// receive messages; parent HWND_MESSAGE for a message-only one. Raises EOSError on failure.
+WindowHandle NewHiddenWindow(const char* className, WNDPROC procedure, HWND parent, DWORD exStyle,
+                             DWORD style);
 
 // A DC borrowed from a window with GetDC, given back at the end of the scope.
 class WindowDC {

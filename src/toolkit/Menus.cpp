@@ -16,28 +16,13 @@ UINT NextCommand()
     return next++;
 }
 
-class PopupWindow {
-public:
-    PopupWindow()
-        : handle_(
-              NewHiddenWindow("TPUtilWindow", DefWindowProcA, nullptr, WS_EX_TOOLWINDOW, WS_POPUP))
-    {
-    }
-    ~PopupWindow() { DestroyWindow(handle_); }
-    PopupWindow(const PopupWindow&) = delete;
-    PopupWindow& operator=(const PopupWindow&) = delete;
-    HWND Handle() const { return handle_; }
-
-private:
-    HWND handle_;
-};
-
 } // namespace
 
 HWND PopupOwnerWindow()
 {
-    static PopupWindow window;
-    return window.Handle();
+    static const WindowHandle window =
+        NewHiddenWindow("TPUtilWindow", DefWindowProcA, nullptr, WS_EX_TOOLWINDOW, WS_POPUP);
+    return window.Get();
 }
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), command_(NextCommand()) {}

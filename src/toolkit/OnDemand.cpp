@@ -4,20 +4,14 @@
 
 #include <string>
 
-TOnDemandLibrary::~TOnDemandLibrary()
-{
-    if (module_)
-        FreeLibrary(module_);
-}
-
 FARPROC TOnDemandLibrary::Address(const char* Name)
 {
     if (!module_) {
-        module_ = LoadLibraryA(name_);
+        module_ = LibraryHandle(LoadLibraryA(name_));
         if (!module_)
             RaiseLastOSError(std::string("LoadLibraryA ") + name_);
     }
-    FARPROC address = GetProcAddress(module_, Name);
+    FARPROC address = GetProcAddress(module_.Get(), Name);
     if (!address)
         RaiseLastOSError(std::string("GetProcAddress ") + Name);
     return address;

@@ -3,6 +3,8 @@
 // the common dialogs library drags in the print spooler and its Unix libraries, which a clock
 // that nobody opens a dialog in never needs.
 
+#include "toolkit/Handles.h"
+
 #include <windows.h>
 
 #include <commdlg.h>
@@ -11,11 +13,10 @@
 class TOnDemandLibrary {
 public:
     explicit TOnDemandLibrary(const char* Name) : name_(Name) {}
-    ~TOnDemandLibrary();
     TOnDemandLibrary(const TOnDemandLibrary&) = delete;
     TOnDemandLibrary& operator=(const TOnDemandLibrary&) = delete;
 
-    bool Loaded() const { return module_ != nullptr; }
+    bool Loaded() const { return static_cast<bool>(module_); }
     // The named function, loading the library first; raises EOSError when either is missing.
     template <class F>
     F Function(const char* Name)
@@ -28,7 +29,7 @@ private:
     FARPROC Address(const char* Name);
 
     const char* name_;
-    HMODULE module_ = nullptr;
+    LibraryHandle module_;
 };
 
 // The process's one handle on comdlg32.

@@ -20,14 +20,9 @@ constexpr char SyncClassName[] = "TThreadSyncWindow";
 std::atomic<HWND> syncWindow{nullptr};
 
 struct SyncWindowOwner {
-    SyncWindowOwner() = default;
-    SyncWindowOwner(const SyncWindowOwner&) = delete;
-    SyncWindowOwner& operator=(const SyncWindowOwner&) = delete;
-    ~SyncWindowOwner()
-    {
-        if (HWND window = syncWindow.exchange(nullptr))
-            DestroyWindow(window);
-    }
+    // Cleared in the body, so before the member destroys the window.
+    ~SyncWindowOwner() { syncWindow = nullptr; }
+    WindowHandle window;
 } syncWindowOwner;
 
 } // namespace
@@ -51,7 +46,9 @@ TThread::TThread()
     if (!syncWindow.load()) {
         if (GetCurrentThreadId() != mainThreadId)
             throw EInvalidOperation("The first thread must be made on the GUI thread");
-        syncWindow = NewHiddenWindow(SyncClassName, &TThread::SyncProcedure, HWND_MESSAGE, 0, 0);
+        syncWindowOwner.window =
+            NewHiddenWindow(SyncClassName, &TThread::SyncProcedure, HWND_MESSAGE, 0, 0);
+        syncWindow = syncWindowOwner.window.Get();
     }
     auto completed =
         std::make_shared<const KernelHandle>(CreateEventA(nullptr, TRUE, FALSE, nullptr));

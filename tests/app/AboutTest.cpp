@@ -5,6 +5,7 @@
 #include "app/Contact.h"
 #include "support/PictureFiles.h"
 #include "support/QimTest.h"
+#include "support/WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,59 +15,26 @@
 
 namespace {
 
-std::vector<std::string> openedTargets;
-HINSTANCE WINAPI RecordingShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, INT)
-{
-    openedTargets.push_back(file);
-    return reinterpret_cast<HINSTANCE>(42);
-}
-
-RECT WindowRect(HWND window)
-{
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
-POINT CentreOf(const TControl* control)
-{
-    return {control->Left() + control->Width() / 2, control->Top() + control->Height() / 2};
-}
-
-void SendMouse(HWND window, UINT message, WPARAM keys, POINT at)
-{
-    SendMessageA(window, message, keys, MAKELPARAM(at.x, at.y));
-}
-
-// A real click of the left button: press and release posted to the window.
-void PostClick(HWND window, POINT at)
-{
-    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-}
-
-void PostKey(HWND window, WORD key)
-{
-    PostMessageA(window, WM_KEYDOWN, key, 1);
-    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
-}
-
 class AboutTest : public testing::Test {
 protected:
     void SetUp() override
     {
         EnsureApplication();
-        openedTargets.clear();
-        TURLLink::SetShellExecute(RecordingShellExecute);
         frmAbout = new TfrmAbout(Application);
     }
     void TearDown() override
     {
         delete frmAbout;
         frmAbout = nullptr;
-        TURLLink::SetShellExecute(nullptr);
     }
+    std::vector<std::string> OpenedTargets() const
+    {
+        std::vector<std::string> files;
+        for (const ShellCall& call : shell.calls)
+            files.push_back(call.file);
+        return files;
+    }
+    ShellRecorder shell;
 };
 
 class AboutMenuTest : public ClockFixture {};
@@ -233,7 +201,7 @@ TEST_F(AboutTest, LinksOpenTheMailProgramAndThePageOnALeftClickOnly)
     HWND box = frmAbout->Handle();
     SendMouse(box, WM_RBUTTONDOWN, MK_RBUTTON, CentreOf(frmAbout->URLlink1));
     SendMouse(box, WM_RBUTTONUP, 0, CentreOf(frmAbout->URLlink1));
-    EXPECT_TRUE(openedTargets.empty());
+    EXPECT_TRUE(shell.calls.empty());
     for (TURLLink* link : {frmAbout->URLlink1, frmAbout->URLlink2}) {
         SendMouse(box, WM_MOUSEMOVE, 0, CentreOf(link));
         EXPECT_EQ(link->Font()->Color(), clRed) << "the link colour under the pointer";
@@ -243,8 +211,8 @@ TEST_F(AboutTest, LinksOpenTheMailProgramAndThePageOnALeftClickOnly)
     }
     SendMouse(box, WM_MOUSEMOVE, 0, {5, 5});
     EXPECT_EQ(frmAbout->URLlink2->Font()->Color(), clBlue);
-    EXPECT_EQ(openedTargets, (std::vector<std::string>{std::string("mailto:") + AuthorMailAddress,
-                                                       AuthorWebPage}));
+    EXPECT_EQ(OpenedTargets(), (std::vector<std::string>{std::string("mailto:") + AuthorMailAddress,
+                                                         AuthorWebPage}));
     frmAbout->Hide();
 }
 

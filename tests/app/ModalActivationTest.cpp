@@ -3,6 +3,7 @@
 #include "ClockFixture.h"
 #include "app/About.h"
 #include "app/Option.h"
+#include "support/WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +17,6 @@ using namespace std::chrono_literals;
 HWND OtherProgramWindow()
 {
     return FindWindowA("Notepad", nullptr);
-}
-
-// A click of the left button on a windowless control, posted to its form.
-void PostClick(const TControl* control)
-{
-    const LPARAM at =
-        MAKELPARAM(control->Left() + control->Width() / 2, control->Top() + control->Height() / 2);
-    HWND window = static_cast<TForm*>(control->Owner())->Handle();
-    PostMessageA(window, WM_MOUSEMOVE, 0, at);
-    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(window, WM_LBUTTONUP, 0, at);
-}
-
-void PostKey(HWND window, WORD key)
-{
-    PostMessageA(window, WM_KEYDOWN, key, 1);
-    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
-}
-
-// A key pressed on the real keyboard: it goes to whichever window has the focus.
-void PressKey(WORD key)
-{
-    INPUT input[2]{};
-    input[0].type = input[1].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = input[1].ki.wVk = key;
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
 }
 
 class ModalActivationTest : public ClockFixture {
@@ -117,13 +91,16 @@ TEST_F(ModalActivationTest, AfterEachWayOfClosingAModalFormTheClockIsActiveAndTa
         std::function<void()> close;
     };
     const Case cases[] = {
-        {"About: OK", &TfrmMain::pomAbout, [] { PostClick(frmAbout->SpeedButton1); }},
+        {"About: OK", &TfrmMain::pomAbout,
+         [] { PostClick(frmAbout->Handle(), CentreOf(frmAbout->SpeedButton1)); }},
         {"About: Enter", &TfrmMain::pomAbout, [] { PostKey(frmAbout->Handle(), VK_RETURN); }},
         {"About: Escape", &TfrmMain::pomAbout, [] { PostKey(frmAbout->Handle(), VK_ESCAPE); }},
         {"About: closed", &TfrmMain::pomAbout,
          [] { PostMessageA(frmAbout->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
-        {"options: OK", &TfrmMain::pomOption, [] { PostClick(frmOption->sbtOK); }},
-        {"options: Cancel", &TfrmMain::pomOption, [] { PostClick(frmOption->sbtCancel); }},
+        {"options: OK", &TfrmMain::pomOption,
+         [] { PostClick(frmOption->Handle(), CentreOf(frmOption->sbtOK)); }},
+        {"options: Cancel", &TfrmMain::pomOption,
+         [] { PostClick(frmOption->Handle(), CentreOf(frmOption->sbtCancel)); }},
         {"options: Escape", &TfrmMain::pomOption, [] { PostKey(frmOption->Handle(), VK_ESCAPE); }},
         {"options: close box", &TfrmMain::pomOption,
          [] { PostMessageA(frmOption->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},

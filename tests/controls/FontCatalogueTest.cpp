@@ -1,7 +1,7 @@
 // The font catalogue as the program builds it at start: the screen's faces and those of the real
 // printer that the test run provides, the printer pass left out or failing, and the list filter
 // over the real catalogue.
-#include "controls/FontNameComboBox.h"
+#include "controls/FontCatalogue.h"
 #include "support/QimTest.h"
 #include "toolkit/Printers.h"
 #include "toolkit/SysUtils.h"

@@ -2,6 +2,7 @@
 // control, events of a user's pick, loading in a form's layout, and items drawn to pixels.
 #include "controls/FontNameComboBox.h"
 #include "support/QimTest.h"
+#include "support/WindowTest.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StdCtrls.h"
 #include "toolkit/SysUtils.h"
@@ -19,9 +20,7 @@ protected:
     void SetUp() override
     {
         EnsureApplication();
-        form = new TForm(Application);
-        form->SetBorderStyle(bsNone);
-        form->SetBounds(100, 100, 300, 200);
+        form = NewTestForm(100, 100, 300, 200);
         combo = new TFontNameComboBox(form);
         combo->Font()->SetName("Tahoma");
         combo->Font()->SetHeight(-12);

@@ -3,6 +3,7 @@
 // and timed single clicks.
 #include "controls/TrayIcon.h"
 #include "support/QimTest.h"
+#include "support/WindowTest.h"
 #include "toolkit/Forms.h"
 
 #include <gtest/gtest.h>
@@ -673,13 +674,8 @@ struct MenuCloser {
     static inline bool sawMenu = false;
     static void CALLBACK Close(HWND, UINT, UINT_PTR, DWORD)
     {
-        HWND menu = nullptr;
-        while ((menu = FindWindowExA(nullptr, menu, "#32768", nullptr))) {
-            DWORD process = 0;
-            GetWindowThreadProcessId(menu, &process);
-            if (process == GetCurrentProcessId() && IsWindowVisible(menu))
-                sawMenu = true;
-        }
+        if (FindProcessWindow(GetCurrentProcessId(), "#32768"))
+            sawMenu = true;
         EndMenu();
     }
 };

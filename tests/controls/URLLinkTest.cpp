@@ -2,6 +2,7 @@
 // the colour under the pointer and the hint window, driven by real mouse messages.
 #include "controls/URLLink.h"
 #include "support/QimTest.h"
+#include "support/WindowTest.h"
 #include "toolkit/Forms.h"
 
 #include <gtest/gtest.h>
@@ -11,34 +12,12 @@
 
 namespace {
 
-struct ShellCall {
-    HWND window;
-    std::string verb, file, parameters, directory;
-    INT show;
-};
-std::vector<ShellCall> shellCalls;
-INT_PTR shellResult = 42;
-
-HINSTANCE WINAPI RecordingShellExecute(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                                       LPCSTR directory, INT show)
-{
-    shellCalls.push_back({window, verb, file, parameters, directory, show});
-    if (shellResult <= 32)
-        SetLastError(ERROR_NO_ASSOCIATION);
-    return reinterpret_cast<HINSTANCE>(shellResult);
-}
-
 class URLLinkTest : public testing::Test {
 protected:
     void SetUp() override
     {
         EnsureApplication();
-        shellCalls.clear();
-        shellResult = 42;
-        TURLLink::SetShellExecute(RecordingShellExecute);
-        form = new TForm(Application);
-        form->SetBorderStyle(bsNone);
-        form->SetBounds(100, 100, 300, 100);
+        form = NewTestForm(100, 100, 300, 100);
         link = new TURLLink(form);
         link->SetParent(form);
         link->SetBounds(20, 20, 100, 15);
@@ -54,15 +33,8 @@ protected:
         window = form->Handle();
         PumpMessages(std::chrono::milliseconds(10));
     }
-    void TearDown() override
-    {
-        delete form;
-        TURLLink::SetShellExecute(nullptr);
-    }
-    void Send(UINT message, WPARAM keys, POINT at)
-    {
-        SendMessageA(window, message, keys, MAKELPARAM(at.x, at.y));
-    }
+    void TearDown() override { delete form; }
+    void Send(UINT message, WPARAM keys, POINT at) { SendMouse(window, message, keys, at); }
     void Click(UINT down, UINT up, WPARAM keys)
     {
         Send(down, keys, OnLink);
@@ -82,6 +54,7 @@ protected:
 
     static constexpr POINT OnLink{30, 25};
     static constexpr POINT OffLink{250, 80};
+    ShellRecorder shell;
     TForm* form = nullptr;
     TURLLink* link = nullptr;
     HWND window = nullptr;
@@ -123,17 +96,17 @@ TEST_F(URLLinkTest, LeftClickOpensTheTargetThroughTheShell)
         {tpURL, "", ""},
     };
     for (const Case& c : cases) {
-        shellCalls.clear();
+        shell.calls.clear();
         link->SetURLType(c.type);
         link->SetLink(c.link);
         Click(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
-        ASSERT_EQ(shellCalls.size(), 1u) << c.link;
-        EXPECT_EQ(shellCalls[0].file, c.target);
-        EXPECT_EQ(shellCalls[0].window, nullptr);
-        EXPECT_EQ(shellCalls[0].verb, "OPEN");
-        EXPECT_EQ(shellCalls[0].parameters, "");
-        EXPECT_EQ(shellCalls[0].directory, "");
-        EXPECT_EQ(shellCalls[0].show, SW_SHOW);
+        ASSERT_EQ(shell.calls.size(), 1u) << c.link;
+        EXPECT_EQ(shell.calls[0].file, c.target);
+        EXPECT_EQ(shell.calls[0].window, nullptr);
+        EXPECT_EQ(shell.calls[0].verb, "OPEN");
+        EXPECT_EQ(shell.calls[0].parameters, "");
+        EXPECT_EQ(shell.calls[0].directory, "");
+        EXPECT_EQ(shell.calls[0].show, SW_SHOW);
     }
 }
 
@@ -143,19 +116,19 @@ TEST_F(URLLinkTest, RightAndMiddleClicksOpenNothingAndLeaveTheHint)
     ASSERT_TRUE(HintVisible());
     Click(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
     Click(WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON);
-    EXPECT_TRUE(shellCalls.empty());
+    EXPECT_TRUE(shell.calls.empty());
     EXPECT_TRUE(HintVisible());
     EXPECT_TRUE(link->HintShown());
 
     Click(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
-    EXPECT_EQ(shellCalls.size(), 1u);
+    EXPECT_EQ(shell.calls.size(), 1u);
     EXPECT_FALSE(HintVisible()) << "a left click hides it";
     EXPECT_EQ(link->Font()->Color(), clRed) << "the link colour stays until the pointer leaves";
 }
 
 TEST_F(URLLinkTest, AFailingShellCallShowsTheErrorAndChangesNothingElse)
 {
-    shellResult = SE_ERR_NOASSOC;
+    shell.result = SE_ERR_NOASSOC;
     link->SetURLType(tpMAIL);
     HoverAt(OnLink);
     MessageBoxWatcher watcher(Application->Title());
@@ -164,7 +137,7 @@ TEST_F(URLLinkTest, AFailingShellCallShowsTheErrorAndChangesNothingElse)
     EXPECT_EQ(watcher.Count(), 1);
     EXPECT_NE(watcher.LastText().find("mailto:qim@example.org"), std::string::npos)
         << watcher.LastText();
-    EXPECT_EQ(shellCalls.size(), 1u);
+    EXPECT_EQ(shell.calls.size(), 1u);
     EXPECT_EQ(link->Font()->Color(), clRed);
     EXPECT_EQ(link->Link(), "qim@example.org");
     Send(WM_MOUSEMOVE, 0, OffLink);

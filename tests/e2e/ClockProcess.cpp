@@ -1,5 +1,7 @@
 #include "ClockProcess.h"
 
+#include "support/WindowTest.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -12,11 +14,6 @@ std::string ModuleFolder()
     std::string folder(path, length);
     return folder.substr(0, folder.find_last_of('\\'));
 }
-
-struct WindowSearch {
-    DWORD process;
-    HWND found;
-};
 
 } // namespace
 
@@ -52,34 +49,19 @@ ClockProcess::~ClockProcess()
 
 HWND ClockProcess::ClockWindow() const
 {
-    WindowSearch search{info_.dwProcessId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<WindowSearch*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char className[32] = {};
-            GetClassNameA(window, className, sizeof className);
-            if (owner == s->process && std::string(className) == "TfrmMain") {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindProcessWindow(info_.dwProcessId, "TfrmMain", nullptr, AnyWindow);
 }
 
 HWND ClockProcess::WaitForClockWindow(std::chrono::milliseconds timeout) const
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (HWND window = ClockWindow(); window && IsWindowVisible(window))
-            return window;
-        if (!Running() || std::chrono::steady_clock::now() >= end)
-            return nullptr;
-        Sleep(20);
-    }
+    HWND window = nullptr;
+    WaitUntil(
+        [&] {
+            window = FindProcessWindow(info_.dwProcessId, "TfrmMain");
+            return window || !Running();
+        },
+        timeout);
+    return window;
 }
 
 bool ClockProcess::WaitForExit(std::chrono::milliseconds timeout, DWORD* exitCode) const

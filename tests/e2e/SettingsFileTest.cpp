@@ -1,6 +1,7 @@
 // The settings file beside the real program: written on close or at the end of the session, read
 // at the next start.
 #include "ClockProcess.h"
+#include "support/WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +40,6 @@ protected:
             ++count;
         return count;
     }
-    static HWND MessageBoxOf(DWORD process)
-    {
-        HWND box = nullptr;
-        while ((box = FindWindowExA(nullptr, box, "#32770", "QIM"))) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(box, &owner);
-            if (owner == process)
-                return box;
-        }
-        return nullptr;
-    }
-
     TempFolder folder;
     std::string exe;
     std::string ini;
@@ -84,9 +73,7 @@ TEST_F(SettingsFile, SavedStateIsRestoredAtTheNextStart)
     HWND window = clock.WaitForClockWindow(20s);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    EXPECT_EQ(rect.left, 33);
+    EXPECT_EQ(WindowRect(window).left, 33);
     clock.Close();
     ASSERT_TRUE(clock.WaitForExit(10s));
     EXPECT_EQ(Get("Window", "StayOn"), "0");
@@ -102,16 +89,13 @@ TEST_F(SettingsFile, AFailedWriteShowsTheMessageAndKeepsTheClockRunning)
     ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
     clock.Close();
     HWND box = nullptr;
-    for (int i = 0; i < 250 && !box; ++i, Sleep(20))
-        box = MessageBoxOf(clock.Id());
-    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (box = FindProcessWindow(clock.Id(), "#32770", "QIM", AnyWindow)); }, 5s));
     char text[512] = {};
     GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
     EXPECT_NE(std::string(text).find(ini), std::string::npos) << text;
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 250 && IsWindow(box); ++i)
-        Sleep(20);
-    ASSERT_FALSE(IsWindow(box)) << "the message box went";
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5s)) << "the message box went";
     EXPECT_TRUE(clock.Running());
     EXPECT_TRUE(IsWindowVisible(window));
 
@@ -123,46 +107,6 @@ TEST_F(SettingsFile, AFailedWriteShowsTheMessageAndKeepsTheClockRunning)
 }
 
 namespace {
-
-RECT WindowRect(HWND window)
-{
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
-template <typename Condition>
-bool WaitUntil(Condition done, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-// A visible top-level window of the process with this class (or any class, for nullptr).
-HWND VisibleWindowOf(DWORD process, const char* className)
-{
-    HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, className, nullptr))) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == process && IsWindowVisible(window))
-            return window;
-    }
-    return nullptr;
-}
-
-void MouseButton(DWORD flags)
-{
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-}
 
 // Ends the session as a log-off does: every program gets WM_QUERYENDSESSION and WM_ENDSESSION.
 void EndSession()
@@ -205,11 +149,11 @@ TEST_F(SettingsFile, TheEndOfTheSessionKeepsTheClocksPlaceAndTheFontChosenInTheO
     MouseButton(MOUSEEVENTF_RIGHTDOWN);
     MouseButton(MOUSEEVENTF_RIGHTUP);
     HWND menu = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (menu = VisibleWindowOf(clock.Id(), "#32768")); }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return (menu = FindProcessWindow(clock.Id(), "#32768")); }, 5s));
     PostMessageA(menu, WM_CHAR, 'o', 0);
     HWND options = nullptr;
     ASSERT_TRUE(
-        WaitUntil([&] { return (options = VisibleWindowOf(clock.Id(), "TfrmOption")); }, 10s));
+        WaitUntil([&] { return (options = FindProcessWindow(clock.Id(), "TfrmOption")); }, 10s));
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
     ASSERT_TRUE(WaitUntil(
@@ -244,7 +188,7 @@ TEST_F(SettingsFile, AFailedWriteAtTheEndOfTheSessionShowsNoDialog)
     EndSession();
     const bool ended = WaitUntil(
         [&] {
-            dialog = dialog || VisibleWindowOf(clock.Id(), "#32770");
+            dialog = dialog || FindProcessWindow(clock.Id(), "#32770");
             return !clock.Running();
         },
         20s);

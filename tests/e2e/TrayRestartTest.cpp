@@ -1,6 +1,7 @@
 // The clock's tray icon when "TaskbarCreated" is broadcast while the shell still shows it: any
 // program may send it.
 #include "ClockProcess.h"
+#include "support/WindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,7 @@ int TrayIcons()
 
 bool WaitForTrayIcons(int count)
 {
-    for (int i = 0; i < 250 && TrayIcons() != count; ++i)
-        Sleep(20);
-    return TrayIcons() == count;
+    return WaitUntil([count] { return TrayIcons() == count; }, std::chrono::seconds(5));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/FileDialogDriver.h"
 
+#include "support/WindowTest.h"
+
 #include <dlgs.h>
 
 #include <atomic>
@@ -19,26 +21,9 @@ namespace {
 // A visible dialog of this process with the marker control.
 HWND FindDialog(int markerId)
 {
-    const DWORD process = GetCurrentProcessId();
-    HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, "#32770", nullptr))) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == process && IsWindowVisible(window) && GetDlgItem(window, markerId))
-            return window;
-    }
-    return nullptr;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        Sleep(20);
-    }
-    return true;
+    return FindProcessWindow(GetCurrentProcessId(), "#32770", nullptr, [markerId](HWND window) {
+        return IsWindowVisible(window) && GetDlgItem(window, markerId);
+    });
 }
 
 } // namespace
@@ -49,13 +34,14 @@ FileDialogDriver::FileDialogDriver(std::function<void(HWND dialog)> steps, int m
     state_->steps = std::move(steps);
     state_->thread = std::thread([state = state_, markerId] {
         HWND dialog = nullptr;
-        if (!WaitFor([&] { return state->stop || (dialog = FindDialog(markerId)) != nullptr; },
-                     std::chrono::seconds(20)) ||
+        if (!WaitUntil([&] { return state->stop || (dialog = FindDialog(markerId)) != nullptr; },
+                       std::chrono::seconds(20)) ||
             !dialog)
             return;
         state->found = true;
         state->steps(dialog);
-        state->closedBySteps = WaitFor([&] { return !IsWindow(dialog); }, std::chrono::seconds(5));
+        state->closedBySteps =
+            WaitUntil([&] { return !IsWindow(dialog); }, std::chrono::seconds(5));
         if (!state->closedBySteps)
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
@@ -129,7 +115,7 @@ std::string FileDialogDriver::WaitForText(HWND dialog, int id,
                                           std::chrono::milliseconds timeout)
 {
     std::string text;
-    WaitFor(
+    WaitUntil(
         [&] {
             char buffer[512] = {};
             GetWindowTextA(Control(dialog, id), buffer, sizeof buffer);

@@ -1,5 +1,6 @@
 #include "support/QimTest.h"
 
+#include "support/WindowTest.h"
 #include "toolkit/Forms.h"
 
 #include <atomic>
@@ -114,12 +115,7 @@ MessageBoxWatcher::MessageBoxWatcher(std::string title) : state_(std::make_share
     state_->thread = std::thread([state = state_] {
         const DWORD process = GetCurrentProcessId();
         while (!state->stop) {
-            HWND box = nullptr;
-            while ((box = FindWindowExA(nullptr, box, "#32770", state->title.c_str()))) {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(box, &owner);
-                if (owner != process || !IsWindowVisible(box))
-                    continue;
+            if (HWND box = FindProcessWindow(process, "#32770", state->title.c_str())) {
                 char text[1024] = {};
                 HWND label = GetDlgItem(box, 0xFFFF);
                 if (label)

@@ -2,6 +2,7 @@
 // from inside the window's creation too), items and selection across a new window, the event
 // order of a pick, and string lists with their change notification.
 #include "support/QimTest.h"
+#include "support/WindowTest.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Strings.h"
@@ -49,9 +50,7 @@ protected:
     void SetUp() override
     {
         EnsureApplication();
-        form = new TForm(Application);
-        form->SetBorderStyle(bsNone);
-        form->SetBounds(100, 100, 300, 200);
+        form = NewTestForm(100, 100, 300, 200);
         combo = new LoggingComboBox(form);
         combo->SetStyle(csOwnerDrawFixed);
         combo->SetItemHeight(23);

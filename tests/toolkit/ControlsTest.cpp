@@ -1,5 +1,6 @@
 // Windowless children: painting through the parent, mouse routing with capture, invalidation.
 #include "support/QimTest.h"
+#include "support/WindowTest.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StdCtrls.h"
@@ -60,9 +61,7 @@ protected:
     void SetUp() override
     {
         EnsureApplication();
-        form = new TForm(Application);
-        form->SetBorderStyle(bsNone);
-        form->SetBounds(100, 100, 200, 100);
+        form = NewTestForm(100, 100, 200, 100);
         form->SetName("form");
         form->SetColor(RGB(0, 0, 255));
         lower = new Block(form, "lower", {10, 10, 60, 40}, RGB(255, 0, 0));

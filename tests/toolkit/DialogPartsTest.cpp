@@ -1,6 +1,7 @@
 // The parts dialogs are built from: bevels, panels, flat speed buttons, spin buttons and labels
 // laid out in a dialog, painted into DIBs and worked with real mouse and key messages.
 #include "support/QimTest.h"
+#include "support/WindowTest.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
@@ -42,9 +43,7 @@ protected:
     void SetUp() override
     {
         EnsureApplication();
-        form = new TForm(Application);
-        form->SetBorderStyle(bsNone);
-        form->SetBounds(50, 50, 200, 120);
+        form = NewTestForm(50, 50, 200, 120);
         form->SetColor(static_cast<TColor>(Face));
         form->Font()->SetName("Arial");
         form->Font()->SetHeight(-12);

@@ -1,0 +1,235 @@
+#include "controls/FontCatalogue.h"
+
+#include "toolkit/Graphics.h"
+#include "toolkit/Handles.h"
+#include "toolkit/Printers.h"
+#include "toolkit/SysUtils.h"
+#include "toolkit/logic/DbcsText.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---- Unit state: built before any form, released after all are gone.
+std::unique_ptr<TStringList> allFontNames;
+
+// An icon bitmap kept selected into a memory DC of its own, so that drawing an item makes no DC.
+// The DC goes first, then the bitmap it holds.
+struct IconSource {
+    BitmapHandle bitmap;
+    MemoryDCHandle dc;
+    int width = 0;
+    int height = 0;
+
+    void Reset()
+    {
+        dc.Reset();
+        bitmap.Reset();
+        width = height = 0;
+    }
+};
+IconSource trueTypeIcon;
+IconSource deviceTypeIcon;
+
+const FontNameCompare LocaleCompare = [](std::string_view a, std::string_view b) {
+    return AnsiCompareText(a, b);
+};
+
+TObject* KindObject(std::uint32_t kind)
+{
+    return reinterpret_cast<TObject*>(static_cast<std::uintptr_t>(kind));
+}
+
+void LoadIcon(IconSource& icon, const char* name)
+{
+    icon.Reset();
+    BitmapHandle bitmap(LoadBitmapA(GetModuleHandleA(nullptr), name));
+    if (!bitmap)
+        RaiseLastOSError("LoadBitmapA");
+    BITMAP info{};
+    GetObjectA(bitmap.Get(), sizeof info, &info);
+    MemoryDCHandle dc(CreateCompatibleDC(nullptr));
+    if (!dc)
+        RaiseLastOSError("CreateCompatibleDC");
+    SelectObject(dc.Get(), bitmap.Get());
+    icon.bitmap = std::move(bitmap);
+    icon.dc = std::move(dc);
+    icon.width = info.bmWidth;
+    icon.height = info.bmHeight;
+}
+
+std::vector<FontEntry> EnumerateFaces(HDC dc)
+{
+    std::vector<FontEntry> entries;
+    LOGFONTA logFont{};
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExA(dc, &logFont, &FontEnumProc, reinterpret_cast<LPARAM>(&entries), 0);
+    SortFontEntries(entries, LocaleCompare);
+    return entries;
+}
+
+void DrawIcon(TCanvas& canvas, const IconSource& icon, const RECT& rect)
+{
+    if (!icon.dc)
+        return;
+    canvas.SetCopyMode(SRCINVERT);
+    const int y = rect.top + (rect.bottom - rect.top - icon.height) / 2;
+    BitBlt(canvas.Handle(), rect.left + 2, y, icon.width, icon.height, icon.dc.Get(), 0, 0,
+           static_cast<DWORD>(canvas.CopyMode()));
+    canvas.SetCopyMode(SRCCOPY);
+}
+
+} // namespace
+
+int CALLBACK FontEnumProc(const LOGFONTA* LogFont, const TEXTMETRICA* Metric, DWORD FontType,
+                          LPARAM Entries)
+{
+    return Guarded(1, [&] {
+        auto& entries = *reinterpret_cast<std::vector<FontEntry>*>(Entries);
+        const char* face = LogFont->lfFaceName;
+        // The face field holds 31 bytes and a terminator; never read past it, never keep half of
+        // a double-byte character.
+        const std::string name = TruncateBytes(std::string_view(face, strnlen(face, LF_FACESIZE)),
+                                               LF_FACESIZE - 1, IsLeadByte);
+        AddEnumeratedFace(entries, name,
+                          FontKindWord(FontType, Metric->tmPitchAndFamily, Metric->tmCharSet),
+                          LocaleCompare);
+        return 1;
+    });
+}
+
+void BuildFontNameList(TPrinter* Printer)
+{
+    FreeFontNameList();
+    LoadIcon(trueTypeIcon, "TrueTypeIcon");
+    LoadIcon(deviceTypeIcon, "DeviceTypeIcon");
+
+    std::vector<FontEntry> catalogue;
+    {
+        WindowDC screen(nullptr);
+        MemoryDCHandle dc(CreateCompatibleDC(screen.Get()));
+        if (!dc)
+            RaiseLastOSError("CreateCompatibleDC");
+        catalogue = EnumerateFaces(dc.Get());
+    }
+    if (Printer && !Printer->Printers().empty()) {
+        try {
+            MergePrinterFaces(catalogue, EnumerateFaces(Printer->Handle()), LocaleCompare);
+        } catch (const EPrinter&) {
+            // No current printer to ask: the screen's faces make a complete catalogue.
+        }
+    }
+
+    auto list = std::make_unique<TStringList>();
+    for (const FontEntry& entry : catalogue)
+        list->AddObject(entry.Name, KindObject(entry.Kind));
+    allFontNames = std::move(list);
+}
+
+void BuildFontNameList()
+{
+    BuildFontNameList(Printer());
+}
+
+void FreeFontNameList()
+{
+    allFontNames.reset();
+    trueTypeIcon.Reset();
+    deviceTypeIcon.Reset();
+}
+
+const TStrings& AllFontNames()
+{
+    static const TStringList none;
+    return allFontNames ? *allFontNames : none;
+}
+
+HBITMAP TrueTypeIconBitmap()
+{
+    return trueTypeIcon.bitmap.Get();
+}
+
+HBITMAP DeviceTypeIconBitmap()
+{
+    return deviceTypeIcon.bitmap.Get();
+}
+
+std::uint32_t FontKindOf(const TStrings& List, int Index)
+{
+    if (Index < 0 || Index >= List.Count())
+        return 0;
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(List.Objects(Index)));
+}
+
+TFontNameFilters FontNameFiltersOf(const TStrings& List, int Index)
+{
+    if (Index < 0 || Index >= List.Count())
+        return {};
+    return FontNameFiltersOf(FontKindOf(List, Index), List.Strings(Index));
+}
+
+bool IsPrinterOnlyFont(const TStrings& List, int Index)
+{
+    return (FontKindOf(List, Index) & FontKind::PrinterOnly) != 0;
+}
+
+void CollectFontNames(TStrings* Items, const TStrings* VisibleNames, const TStrings* InvisibleNames,
+                      TFontNameFilters Collect, TFontNameFilters Exclusive)
+{
+    Items->BeginUpdate();
+    struct EndUpdate {
+        TStrings* items;
+        ~EndUpdate() { items->EndUpdate(); }
+    } endUpdate{Items};
+    Items->Clear();
+    const TStrings& all = AllFontNames();
+    for (int i = 0; i < all.Count(); ++i) {
+        const std::string& name = all.Strings(i);
+        const bool visible =
+            VisibleNames && VisibleNames->Count() > 0 && VisibleNames->IndexOf(name) >= 0;
+        const bool invisible = !visible && InvisibleNames && InvisibleNames->Count() > 0 &&
+                               InvisibleNames->IndexOf(name) >= 0;
+        if (CollectsFontName(visible, invisible, FontKindOf(all, i), name, Collect, Exclusive))
+            Items->AddObject(name, all.Objects(i));
+    }
+}
+
+void DrawFontNameItem(TCanvas* Canvas, bool TextFontFace, TFontNameFilters Collect, bool Enabled,
+                      bool IconVisible, TFontIconPriority IconPriority, const TStrings* Items,
+                      int Index, RECT Rect)
+{
+    Canvas->FillRect(Rect);
+    if (Index < 0 || Index >= Items->Count())
+        return;
+    const std::string& name = Items->Strings(Index);
+    if (TextFontFace) {
+        Canvas->Font()->SetName(name);
+        Canvas->Font()->SetCharset(DEFAULT_CHARSET);
+    }
+    int offset = 2;
+    if (IconVisible) {
+        const TFontNameFilters filters = FontNameFiltersOf(*Items, Index);
+        const bool trueType = filters.Contains(fnfTrueType) && Collect.Contains(fnfTrueType);
+        const bool printer = filters.Contains(fnfPrinter) && Collect.Contains(fnfPrinter);
+        const IconSource* icon = nullptr;
+        if (IconPriority == fipTrueType)
+            icon = trueType ? &trueTypeIcon : (printer ? &deviceTypeIcon : nullptr);
+        else
+            icon = printer ? &deviceTypeIcon : (trueType ? &trueTypeIcon : nullptr);
+        if (icon)
+            DrawIcon(*Canvas, *icon, Rect);
+        // Every name of the list starts after the icon column.
+        offset = 20;
+    }
+    Canvas->Brush()->SetStyle(bsClear);
+    if (!Enabled)
+        Canvas->Font()->SetColor(clGrayText);
+    Canvas->RequireFontAndBrush();
+    RECT text = Rect;
+    text.left += offset;
+    DrawTextA(Canvas->Handle(), name.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}

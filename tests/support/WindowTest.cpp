@@ -1,0 +1,77 @@
+#include "support/WindowTest.h"
+
+bool IsWindowShown(HWND window)
+{
+    return IsWindowVisible(window) != FALSE;
+}
+
+bool AnyWindow(HWND)
+{
+    return true;
+}
+
+HWND FindProcessWindow(DWORD process, const char* className, const char* title,
+                       const std::function<bool(HWND)>& accept)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, className, title))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process && accept(window))
+            return window;
+    }
+    return nullptr;
+}
+
+RECT WindowRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+void SendMouse(HWND window, UINT message, WPARAM keys, POINT at)
+{
+    SendMessageA(window, message, keys, MAKELPARAM(at.x, at.y));
+}
+
+void PostClick(HWND window, POINT at)
+{
+    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+void PostKey(HWND window, WORD key)
+{
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void PressKey(WORD key)
+{
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+void MouseButton(DWORD flags)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}

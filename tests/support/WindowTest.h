@@ -1,0 +1,81 @@
+#pragma once
+// Shared helpers of the tests that work with windows: finding a process's windows, waiting on a
+// condition, input as the mouse and keyboard give it, and a bare form to put controls on. The
+// form and the shell stand-in need the toolkit; the rest is plain Win32, used from outside the
+// program too.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TControl;
+class TForm;
+
+// ---- Windows
+
+bool IsWindowShown(HWND window);
+bool AnyWindow(HWND window);
+
+// The first top-level window of the process with this class and title (nullptr: any) that
+// `accept` takes (by default: a visible one); null if there is none.
+HWND FindProcessWindow(DWORD process, const char* className, const char* title = nullptr,
+                       const std::function<bool(HWND)>& accept = IsWindowShown);
+
+// The window's bounds in screen coordinates.
+RECT WindowRect(HWND window);
+// The middle of a control, in its parent's client coordinates.
+POINT CentreOf(const TControl* control);
+
+// ---- Waits on a condition
+
+// Polls the condition every 20 ms, dispatching nothing, until it holds or the time is up; returns
+// the condition. For other threads and other processes; on the GUI thread, PumpUntil (QimTest.h)
+// waits with the messages dispatched.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// ---- Input
+
+// A mouse message sent straight to the window at a client point.
+void SendMouse(HWND window, UINT message, WPARAM keys, POINT at);
+// A click of the left button as the mouse gives it: move, press and release posted to the window
+// at a client point.
+void PostClick(HWND window, POINT at);
+// A key pressed and released, posted to the window.
+void PostKey(HWND window, WORD key);
+// A key pressed on the real keyboard: it goes to whichever window has the focus.
+void PressKey(WORD key);
+// A button of the real mouse pressed or released (MOUSEEVENTF_ flags) where the pointer is.
+void MouseButton(DWORD flags);
+
+// ---- A test form and a shell stand-in (toolkit)
+
+// A borderless form of the application at these bounds, not shown yet; the caller deletes it.
+TForm* NewTestForm(int left, int top, int width, int height);
+
+// What a link was asked to open through ShellExecuteA.
+struct ShellCall {
+    HWND window;
+    std::string verb, file, parameters, directory;
+    INT show;
+};
+
+// While it lives, links open nothing: their shell calls are recorded and answer `result` (32 or
+// less: a failure, with ERROR_NO_ASSOCIATION as the last error).
+class ShellRecorder {
+public:
+    ShellRecorder();
+    ~ShellRecorder();
+    ShellRecorder(const ShellRecorder&) = delete;
+    ShellRecorder& operator=(const ShellRecorder&) = delete;
+
+    std::vector<ShellCall> calls;
+    INT_PTR result = 42;
+
+private:
+    static HINSTANCE WINAPI Execute(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                                    LPCSTR directory, INT show);
+    static ShellRecorder* current_;
+};

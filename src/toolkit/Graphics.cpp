@@ -199,8 +199,8 @@ void TBrush::Assign(TPersistent* Source)
 
 TCanvas::TCanvas()
 {
-    font_.OnChange = [this](TObject*) { FontChanged(); };
-    brush_.OnChange = [this](TObject*) { FontChanged(); };
+    font_.OnChange = [this](TObject*) { ToolsChanged(); };
+    brush_.OnChange = [this](TObject*) { ToolsChanged(); };
 }
 
 TCanvas::~TCanvas()
@@ -227,7 +227,7 @@ void TCanvas::SetHandle(HDC Value)
     savedLevel_ = dc_ ? SaveDC(dc_) : 0;
 }
 
-void TCanvas::FontChanged()
+void TCanvas::ToolsChanged()
 {
     // Let go of the font and brush handles before their owners replace them.
     if (dc_) {

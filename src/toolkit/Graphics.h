@@ -165,7 +165,8 @@ protected:
     virtual void CreateHandle() {}
 
 private:
-    void FontChanged();
+    // The font or the brush changed: their old handles are about to go.
+    void ToolsChanged();
 
     HDC dc_ = nullptr;
     int savedLevel_ = 0;
@@ -174,7 +175,6 @@ private:
     int copyMode_ = SRCCOPY;
 };
 
-// A picture of some kind: bitmap, icon, JPEG.
 // Lends a DC to a canvas for a scope: the canvas draws on it and, at the end, gives it back with
 // its own objects deselected.
 class TCanvasBorrow {
@@ -188,6 +188,7 @@ private:
     TCanvas& canvas_;
 };
 
+// A picture of some kind: bitmap, icon, JPEG.
 class TGraphic : public TPersistent {
 public:
     virtual int Width() const = 0;
@@ -216,7 +217,6 @@ public:
     TIcon() = default;
 
     HICON Handle() const { return handle_.Get(); }
-    // Takes ownership of the icon handle (0 clears the picture).
     // Takes ownership of the icon; an empty handle clears the picture.
     void SetHandle(IconHandle Value);
     // Loads an icon resource of the module at the given size (0 for the system's icon size).

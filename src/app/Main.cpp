@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/About.h"
+#include "app/LineStyle.h"
 #include "app/Option.h"
 #include "app/StartupTrace.h"
 #include "app/logic/Beat.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 TfrmMain* frmMain = nullptr;
 std::string SettingsFileName;
@@ -251,16 +253,9 @@ void TfrmMain::ReadSettings()
     StartupMark("settings: window bounds");
 
     auto readLine = [&](const char* section, TShadowLabel* line, int top) {
-        const std::string face = ini.ReadString(section, "FN", "");
-        if (!face.empty())
-            line->Font()->SetName(face);
-        applied(section, "FN");
-        TFont* font = line->Font();
-        readInteger(section, "FS", 14, [font](int Value) { font->SetSize(Value); });
-        readInteger(section, "FC", clSilver, [font](int Value) { font->SetColor(Value); });
-        readInteger(section, "HC", clWhite,
-                    [line](int Value) { line->Highlight()->SetColor(Value); });
-        readInteger(section, "SC", clGray, [line](int Value) { line->Shadow()->SetColor(Value); });
+        TLineStyle::Read(ini, section, line->Font()->Name()).ApplyTo(line);
+        for (const char* ident : TLineStyle::Keys)
+            applied(section, ident);
         readInteger(section, "Top", top, [line](int Value) { line->SetTop(Value); });
         readInteger(section, "Left", LineLeft, [line](int Value) { line->SetLeft(Value); });
     };
@@ -309,11 +304,8 @@ void TfrmMain::WriteSettings()
     writeBool("Window", "StayOn", pomStayOn->Checked());
 
     auto writeLine = [&](const char* section, TShadowLabel* line) {
-        writeString(section, "FN", line->Font()->Name());
-        writeInteger(section, "FS", line->Font()->Size());
-        writeInteger(section, "FC", line->Font()->Color());
-        writeInteger(section, "HC", line->Highlight()->Color());
-        writeInteger(section, "SC", line->Shadow()->Color());
+        TLineStyle::Of(line).Write(ini, section,
+                                   [&](const char* Ident) { return wasRead(section, Ident); });
         writeInteger(section, "Top", line->Top());
         writeInteger(section, "Left", line->Left());
     };
@@ -471,22 +463,13 @@ void TfrmMain::pomOptionClick(TObject*)
 {
     if (!frmOption)
         return;
-    const auto seed = [](TShadowLabel* Line, TShadowLabel* Preview, TFontNameComboBox* Face,
-                         TLabel* Size) {
-        Preview->Font()->Assign(Line->Font());
-        Face->SetValue(Line->Font()->Name());
-        // A face the list lacks selects another one; the preview shows what the list shows,
-        // also when that selection did not move and raised no change.
-        if (const TFontName listed = Face->Value(); !listed.empty())
-            Preview->Font()->SetName(listed);
-        Size->SetCaption(std::to_string(Line->Font()->Size()));
-        Preview->Font()->SetColor(Line->Font()->Color());
-        Preview->Highlight()->SetColor(Line->Highlight()->Color());
-        Preview->Shadow()->SetColor(Line->Shadow()->Color());
-    };
-    seed(shlTime, frmOption->shlTimeS, frmOption->fncbTime, frmOption->lblTimeS);
-    seed(shlIT, frmOption->shlITS, frmOption->fncbIT, frmOption->lblITS);
-    RunModal([] { frmOption->ShowModal(); });
+    const TClockStyles styles{TLineStyle::Of(shlTime), TLineStyle::Of(shlIT)};
+    std::optional<TClockStyles> edited;
+    RunModal([&] { edited = frmOption->Execute(styles); });
+    if (!edited)
+        return;
+    edited->Time.ApplyTo(shlTime);
+    edited->IT.ApplyTo(shlIT);
 }
 
 void TfrmMain::pomExitClick(TObject*)

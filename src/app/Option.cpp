@@ -1,9 +1,9 @@
 #include "app/Option.h"
 
-#include "app/Main.h"
 #include "toolkit/SysUtils.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 TfrmOption* frmOption = nullptr;
@@ -13,9 +13,12 @@ namespace {
 constexpr int MinimumSize = 8;
 constexpr int MaximumSize = 72;
 
-// The left column of each section: the face box, size and colour controls stand right of it.
-constexpr int SizeLabelLeft = 192;
-constexpr int SpinLeft = 224;
+// A control of a section: its name and the form's member that holds it.
+template <class T>
+struct Part {
+    const char* Name;
+    T* TfrmOption::*Member;
+};
 
 template <class T>
 T* NewControl(TComponent* Owner, TWinControl* Parent, const char* Name, int Left, int Top,
@@ -28,19 +31,60 @@ T* NewControl(TComponent* Owner, TWinControl* Parent, const char* Name, int Left
     return control;
 }
 
-// Copies a preview's font and colours to a clock line. The face, size and colour are set once
-// more after the whole font, so that the line reacts to each of them.
-void ApplyLine(TShadowLabel* Preview, TShadowLabel* Line)
-{
-    Line->Font()->Assign(Preview->Font());
-    Line->Font()->SetName(Preview->Font()->Name());
-    Line->Font()->SetSize(Preview->Font()->Size());
-    Line->Font()->SetColor(Preview->Font()->Color());
-    Line->Highlight()->SetColor(Preview->Highlight()->Color());
-    Line->Shadow()->SetColor(Preview->Shadow()->Color());
-}
-
 } // namespace
+
+// Places are from the section's top; the two sections differ only in their titles, names and
+// previews.
+struct TfrmOption::Section {
+    TLineStyle TClockStyles::*Style;
+    int Top;
+    Part<TFontNameComboBox> Face;
+    Part<TPanel> Panel;
+    Part<TShadowLabel> Preview;
+    int PreviewLeft;
+    int PreviewWidth;
+    const char* Sample;
+    Part<TLabel> SizeTitle;
+    Part<TLabel> Size;
+    Part<TSpinButton> Spin;
+    Part<TSpeedButton> HighlightButton;
+    Part<TLabel> ColorTitle;
+    Part<TSpeedButton> ColorButton;
+    Part<TSpeedButton> ShadowButton;
+};
+
+const TfrmOption::Section TfrmOption::Sections[2] = {
+    {&TClockStyles::Time,
+     0,
+     {"fncbTime", &TfrmOption::fncbTime},
+     {"Panel1", &TfrmOption::Panel1},
+     {"shlTimeS", &TfrmOption::shlTimeS},
+     4,
+     40,
+     "12:34:56",
+     {"Label3", &TfrmOption::Label3},
+     {"lblTimeS", &TfrmOption::lblTimeS},
+     {"spbTime", &TfrmOption::spbTime},
+     {"sbtTHC", &TfrmOption::sbtTHC},
+     {"Label5", &TfrmOption::Label5},
+     {"sbtTC", &TfrmOption::sbtTC},
+     {"sbtTSC", &TfrmOption::sbtTSC}},
+    {&TClockStyles::IT,
+     136,
+     {"fncbIT", &TfrmOption::fncbIT},
+     {"Panel2", &TfrmOption::Panel2},
+     {"shlITS", &TfrmOption::shlITS},
+     5,
+     26,
+     "@789",
+     {"Label4", &TfrmOption::Label4},
+     {"lblITS", &TfrmOption::lblITS},
+     {"spbIT", &TfrmOption::spbIT},
+     {"sbtITHC", &TfrmOption::sbtITHC},
+     {"Label6", &TfrmOption::Label6},
+     {"sbtITC", &TfrmOption::sbtITC},
+     {"sbtITSC", &TfrmOption::sbtITSC}},
+};
 
 TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
 {
@@ -58,38 +102,19 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     Font()->SetColor(clWindowText);
     Font()->SetStyle({});
 
-    // The time section.
     Bevel3 = NewControl<TBevel>(this, this, "Bevel3", 0, 0, 249, 129);
     Label1 = NewLabel("Label1", 56, 16, 26, u8"時計");
-    fncbTime = NewFaceBox("fncbTime", 8, &TfrmOption::fncbTimeChange);
-    Panel1 = NewPreviewPanel("Panel1", 40);
-    shlTimeS = NewPreview(Panel1, "shlTimeS", 4, 40, "12:34:56");
-    Label3 = NewLabel("Label3", 136, 40, 37, u8"サイズ");
-    lblTimeS = NewSizeLabel("lblTimeS", 40, "lblTimeS");
-    spbTime = NewSpin("spbTime", 40, &TfrmOption::spbTimeUpClick, &TfrmOption::spbTimeDownClick);
-    sbtTHC = NewButton("sbtTHC", 152, 72, 73, 17, u8"明るいところ", &TfrmOption::sbtTHCClick);
-    Label5 = NewLabel("Label5", 136, 88, 13, u8"色");
-    sbtTC = NewButton("sbtTC", 160, 88, 73, 17, u8"字", &TfrmOption::sbtTCClick);
-    sbtTSC = NewButton("sbtTSC", 168, 104, 73, 17, u8"暗いところ", &TfrmOption::sbtTSCClick);
+    NewSection(Sections[0]);
 
-    // The Internet Time section.
     Bevel4 = NewControl<TBevel>(this, this, "Bevel4", 0, 136, 249, 129);
     Label2 = NewLabel("Label2", 8, 144, 76, u8"インターネット");
     Label7 = NewLabel("Label7", 48, 160, 34, u8"タイム");
-    fncbIT = NewFaceBox("fncbIT", 144, &TfrmOption::fncbITChange);
-    Panel2 = NewPreviewPanel("Panel2", 176);
-    shlITS = NewPreview(Panel2, "shlITS", 5, 26, "@789");
-    Label4 = NewLabel("Label4", 136, 176, 37, u8"サイズ");
-    lblITS = NewSizeLabel("lblITS", 176, "lblITS");
-    spbIT = NewSpin("spbIT", 176, &TfrmOption::spbITUpClick, &TfrmOption::spbITDownClick);
-    sbtITHC = NewButton("sbtITHC", 152, 208, 73, 17, u8"明るいところ", &TfrmOption::sbtITHCClick);
-    Label6 = NewLabel("Label6", 136, 224, 13, u8"色");
-    sbtITC = NewButton("sbtITC", 160, 224, 73, 17, u8"字", &TfrmOption::sbtITCClick);
-    sbtITSC = NewButton("sbtITSC", 168, 240, 73, 17, u8"暗いところ", &TfrmOption::sbtITSCClick);
+    NewSection(Sections[1]);
 
-    sbtOK = NewButton("sbtOK", 96, 272, 65, 25, u8"OK", &TfrmOption::sbtOKClick);
-    sbtCancel =
-        NewButton("sbtCancel", 176, 272, 65, 25, u8"キャンセル", &TfrmOption::sbtCancelClick);
+    sbtOK =
+        NewButton("sbtOK", 96, 272, 65, 25, u8"OK", std::bind_front(&TfrmOption::sbtOKClick, this));
+    sbtCancel = NewButton("sbtCancel", 176, 272, 65, 25, u8"キャンセル",
+                          std::bind_front(&TfrmOption::sbtCancelClick, this));
 
     ColorDialog = new TColorDialog(this);
     ColorDialog->SetName("ColorDialog");
@@ -103,41 +128,27 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     EndLayout();
 }
 
-TLabel* TfrmOption::NewLabel(const char* Name, int Left, int Top, int Width, const char8_t* Caption)
+void TfrmOption::NewSection(const Section& Line)
 {
-    auto* label = NewControl<TLabel>(this, this, Name, Left, Top, Width, 12);
-    label->Font()->Assign(Font());
-    label->Font()->SetStyle({fsBold});
-    label->SetCaption(Ansi(Caption));
-    return label;
-}
+    const int top = Line.Top;
 
-TFontNameComboBox* TfrmOption::NewFaceBox(const char* Name, int Top,
-                                          void (TfrmOption::*Handler)(TObject*))
-{
-    auto* box = NewControl<TFontNameComboBox>(this, this, Name, 88, Top, 153, 25);
-    box->Font()->Assign(Font());
-    box->SetItemHeight(19);
-    box->SetTextFontFace(true);
-    box->SetValue(Ansi(u8"ＭＳ Ｐゴシック"));
-    box->SetTabStop(true);
-    box->OnChange = std::bind_front(Handler, this);
-    return box;
-}
+    auto* faces = NewControl<TFontNameComboBox>(this, this, Line.Face.Name, 88, top + 8, 153, 25);
+    faces->Font()->Assign(Font());
+    faces->SetItemHeight(19);
+    faces->SetTextFontFace(true);
+    faces->SetValue(Ansi(u8"ＭＳ Ｐゴシック"));
+    faces->SetTabStop(true);
+    faces->OnChange = [this, &Line](TObject*) { FaceChange(Line); };
+    this->*Line.Face.Member = faces;
 
-TPanel* TfrmOption::NewPreviewPanel(const char* Name, int Top)
-{
-    auto* panel = NewControl<TPanel>(this, this, Name, 8, Top, 121, 81);
+    auto* panel = NewControl<TPanel>(this, this, Line.Panel.Name, 8, top + 40, 121, 81);
     panel->SetBevelOuter(bvLowered);
     panel->SetCaption("");
-    return panel;
-}
+    this->*Line.Panel.Member = panel;
 
-TShadowLabel* TfrmOption::NewPreview(TPanel* Panel, const char* Name, int Left, int Width,
-                                     const char* Caption)
-{
-    auto* preview = NewControl<TShadowLabel>(this, Panel, Name, Left, 4, Width, 12);
-    preview->SetCaption(Caption);
+    auto* preview = NewControl<TShadowLabel>(this, panel, Line.Preview.Name, Line.PreviewLeft, 4,
+                                             Line.PreviewWidth, 12);
+    preview->SetCaption(Line.Sample);
     preview->Font()->SetName(Ansi(u8"ＭＳ Ｐゴシック"));
     preview->Font()->SetHeight(-12);
     preview->Font()->SetCharset(DEFAULT_CHARSET);
@@ -152,124 +163,111 @@ TShadowLabel* TfrmOption::NewPreview(TPanel* Panel, const char* Name, int Left, 
     preview->Highlight()->SetColor(clWhite);
     preview->Highlight()->SetOffsetLeft(-1);
     preview->Highlight()->SetOffsetTop(-1);
-    return preview;
+    this->*Line.Preview.Member = preview;
+
+    this->*Line.SizeTitle.Member = NewLabel(Line.SizeTitle.Name, 136, top + 40, 37, u8"サイズ");
+    auto* size = NewControl<TLabel>(this, this, Line.Size.Name, 192, top + 40, 25, 12);
+    size->Font()->Assign(Font());
+    size->SetAutoSize(false);
+    size->SetAlignment(taRightJustify);
+    size->SetLayout(tlCenter);
+    // Stands until the first showing puts the size there.
+    size->SetCaption(Line.Size.Name);
+    this->*Line.Size.Member = size;
+
+    auto* spin = NewControl<TSpinButton>(this, this, Line.Spin.Name, 224, top + 40, 17, 25);
+    spin->OnUpClick = [this, &Line](TObject*) { SizeStep(Line, +1); };
+    spin->OnDownClick = [this, &Line](TObject*) { SizeStep(Line, -1); };
+    this->*Line.Spin.Member = spin;
+
+    // The colour buttons stand in a staircase: highlight, text, shadow.
+    const auto colorButton = [&](const Part<TSpeedButton>& Button, int Left, int Top,
+                                 const char8_t* Caption, TColor TLineStyle::*Target) {
+        this->*Button.Member =
+            NewButton(Button.Name, Left, top + Top, 73, 17, Caption,
+                      [this, &Line, Target](TObject*) { PickColor(Line, Target); });
+    };
+    colorButton(Line.HighlightButton, 152, 72, u8"明るいところ", &TLineStyle::Highlight);
+    this->*Line.ColorTitle.Member = NewLabel(Line.ColorTitle.Name, 136, top + 88, 13, u8"色");
+    colorButton(Line.ColorButton, 160, 88, u8"字", &TLineStyle::Color);
+    colorButton(Line.ShadowButton, 168, 104, u8"暗いところ", &TLineStyle::Shadow);
 }
 
-TLabel* TfrmOption::NewSizeLabel(const char* Name, int Top, const char* Caption)
+TLabel* TfrmOption::NewLabel(const char* Name, int Left, int Top, int Width, const char8_t* Caption)
 {
-    auto* label = NewControl<TLabel>(this, this, Name, SizeLabelLeft, Top, 25, 12);
+    auto* label = NewControl<TLabel>(this, this, Name, Left, Top, Width, 12);
     label->Font()->Assign(Font());
-    label->SetAutoSize(false);
-    label->SetAlignment(taRightJustify);
-    label->SetLayout(tlCenter);
-    label->SetCaption(Caption);
+    label->Font()->SetStyle({fsBold});
+    label->SetCaption(Ansi(Caption));
     return label;
 }
 
-TSpinButton* TfrmOption::NewSpin(const char* Name, int Top, void (TfrmOption::*Up)(TObject*),
-                                 void (TfrmOption::*Down)(TObject*))
-{
-    auto* spin = NewControl<TSpinButton>(this, this, Name, SpinLeft, Top, 17, 25);
-    spin->OnUpClick = std::bind_front(Up, this);
-    spin->OnDownClick = std::bind_front(Down, this);
-    return spin;
-}
-
 TSpeedButton* TfrmOption::NewButton(const char* Name, int Left, int Top, int Width, int Height,
-                                    const char8_t* Caption, void (TfrmOption::*Handler)(TObject*))
+                                    const char8_t* Caption, TNotifyEvent Handler)
 {
     auto* button = NewControl<TSpeedButton>(this, this, Name, Left, Top, Width, Height);
     button->SetCaption(Ansi(Caption));
     button->SetFlat(true);
-    button->OnClick = std::bind_front(Handler, this);
+    button->OnClick = std::move(Handler);
     return button;
 }
 
-void TfrmOption::fncbTimeChange(TObject*)
+std::optional<TClockStyles> TfrmOption::Execute(const TClockStyles& Styles)
 {
-    shlTimeS->Font()->SetName(fncbTime->Value());
+    for (const Section& line : Sections)
+        Seed(line, Styles.*line.Style);
+    if (ShowModal() != mrOk)
+        return std::nullopt;
+    TClockStyles edited;
+    for (const Section& line : Sections)
+        edited.*line.Style = TLineStyle::Of(this->*line.Preview.Member);
+    return edited;
 }
 
-void TfrmOption::fncbITChange(TObject*)
+void TfrmOption::Seed(const Section& Line, const TLineStyle& Style)
 {
-    shlITS->Font()->SetName(fncbIT->Value());
+    TShadowLabel* preview = this->*Line.Preview.Member;
+    TFontNameComboBox* faces = this->*Line.Face.Member;
+    Style.ApplyFont(preview->Font());
+    faces->SetValue(Style.Face);
+    // A face the list lacks selects another one; the preview shows what the list shows, also
+    // when that selection did not move and raised no change.
+    if (const std::string listed = faces->Value(); !listed.empty())
+        preview->Font()->SetName(listed);
+    (this->*Line.Size.Member)->SetCaption(std::to_string(Style.Size));
+    Style.ApplyColors(preview);
 }
 
-void TfrmOption::SizeStep(TShadowLabel* Preview, TLabel* SizeLabel, int Change)
+void TfrmOption::FaceChange(const Section& Line)
 {
-    const int size = Preview->Font()->Size();
+    (this->*Line.Preview.Member)->Font()->SetName((this->*Line.Face.Member)->Value());
+}
+
+void TfrmOption::SizeStep(const Section& Line, int Change)
+{
+    TFont* font = (this->*Line.Preview.Member)->Font();
+    const int size = font->Size();
     const bool atLimit = Change < 0 ? size <= MinimumSize : size >= MaximumSize;
     if (atLimit)
         return;
-    Preview->Font()->SetSize(size + Change);
-    SizeLabel->SetCaption(std::to_string(Preview->Font()->Size()));
+    font->SetSize(size + Change);
+    (this->*Line.Size.Member)->SetCaption(std::to_string(font->Size()));
 }
 
-void TfrmOption::spbTimeDownClick(TObject*)
+void TfrmOption::PickColor(const Section& Line, TColor TLineStyle::*Target)
 {
-    SizeStep(shlTimeS, lblTimeS, -1);
-}
-
-void TfrmOption::spbTimeUpClick(TObject*)
-{
-    SizeStep(shlTimeS, lblTimeS, +1);
-}
-
-void TfrmOption::spbITDownClick(TObject*)
-{
-    SizeStep(shlITS, lblITS, -1);
-}
-
-void TfrmOption::spbITUpClick(TObject*)
-{
-    SizeStep(shlITS, lblITS, +1);
-}
-
-TColor TfrmOption::PickColor(TColor Target)
-{
-    ColorDialog->SetColor(Target);
+    TShadowLabel* preview = this->*Line.Preview.Member;
+    TLineStyle style = TLineStyle::Of(preview);
+    ColorDialog->SetColor(style.*Target);
     ColorDialog->Execute();
     // A cancelled dialog leaves its colour as given, so the target keeps its value.
-    return ColorDialog->Color();
-}
-
-void TfrmOption::sbtTCClick(TObject*)
-{
-    shlTimeS->Font()->SetColor(PickColor(shlTimeS->Font()->Color()));
-}
-
-void TfrmOption::sbtTHCClick(TObject*)
-{
-    shlTimeS->Highlight()->SetColor(PickColor(shlTimeS->Highlight()->Color()));
-}
-
-void TfrmOption::sbtTSCClick(TObject*)
-{
-    shlTimeS->Shadow()->SetColor(PickColor(shlTimeS->Shadow()->Color()));
-}
-
-void TfrmOption::sbtITCClick(TObject*)
-{
-    shlITS->Font()->SetColor(PickColor(shlITS->Font()->Color()));
-}
-
-void TfrmOption::sbtITHCClick(TObject*)
-{
-    shlITS->Highlight()->SetColor(PickColor(shlITS->Highlight()->Color()));
-}
-
-void TfrmOption::sbtITSCClick(TObject*)
-{
-    shlITS->Shadow()->SetColor(PickColor(shlITS->Shadow()->Color()));
+    style.*Target = ColorDialog->Color();
+    style.ApplyColors(preview);
 }
 
 void TfrmOption::sbtOKClick(TObject*)
 {
-    if (frmMain) {
-        ApplyLine(shlTimeS, frmMain->shlTime);
-        ApplyLine(shlITS, frmMain->shlIT);
-    }
-    Close();
+    SetModalResult(mrOk);
 }
 
 void TfrmOption::sbtCancelClick(TObject*)

@@ -1,7 +1,8 @@
 #pragma once
 // The display options dialog: face, size and the three colours of both clock lines, edited on
-// two previews and copied to the clock by OK.
+// two previews and given back by OK.
 
+#include "app/LineStyle.h"
 #include "controls/FontNameComboBox.h"
 #include "controls/ShadoLbl.h"
 #include "toolkit/Buttons.h"
@@ -10,6 +11,8 @@
 #include "toolkit/Forms.h"
 #include "toolkit/Spin.h"
 #include "toolkit/StdCtrls.h"
+
+#include <optional>
 
 class TfrmOption final : public TForm {
 public:
@@ -44,18 +47,10 @@ public:
     TSpeedButton* sbtCancel;
     TColorDialog* ColorDialog;
 
-    void fncbTimeChange(TObject* Sender);
-    void fncbITChange(TObject* Sender);
-    void spbTimeDownClick(TObject* Sender);
-    void spbTimeUpClick(TObject* Sender);
-    void spbITDownClick(TObject* Sender);
-    void spbITUpClick(TObject* Sender);
-    void sbtTCClick(TObject* Sender);
-    void sbtTHCClick(TObject* Sender);
-    void sbtTSCClick(TObject* Sender);
-    void sbtITCClick(TObject* Sender);
-    void sbtITHCClick(TObject* Sender);
-    void sbtITSCClick(TObject* Sender);
+    // Shows the styles on the previews and runs the dialog; OK gives back the previews' styles,
+    // any other way out gives nothing.
+    std::optional<TClockStyles> Execute(const TClockStyles& Styles);
+
     void sbtOKClick(TObject* Sender);
     void sbtCancelClick(TObject* Sender);
 
@@ -64,21 +59,24 @@ protected:
     void KeyDown(WORD& Key, TShiftState Shift) override;
 
 private:
+    // One line's section: where it stands, its style and its controls' names and members.
+    struct Section;
+    static const Section Sections[2];
+
+    void NewSection(const Section& Line);
     TLabel* NewLabel(const char* Name, int Left, int Top, int Width, const char8_t* Caption);
-    TFontNameComboBox* NewFaceBox(const char* Name, int Top, void (TfrmOption::*Handler)(TObject*));
-    TPanel* NewPreviewPanel(const char* Name, int Top);
-    TShadowLabel* NewPreview(TPanel* Panel, const char* Name, int Left, int Width,
-                             const char* Caption);
-    TLabel* NewSizeLabel(const char* Name, int Top, const char* Caption);
-    TSpinButton* NewSpin(const char* Name, int Top, void (TfrmOption::*Up)(TObject*),
-                         void (TfrmOption::*Down)(TObject*));
     TSpeedButton* NewButton(const char* Name, int Left, int Top, int Width, int Height,
-                            const char8_t* Caption, void (TfrmOption::*Handler)(TObject*));
+                            const char8_t* Caption, TNotifyEvent Handler);
+    // The six seeding steps for one line: whole font, face list, size label, then the colours.
+    void Seed(const Section& Line, const TLineStyle& Style);
+
+    // The handlers both sections share.
+    void FaceChange(const Section& Line);
     // Moves the preview's size one point by Change, only while it is inside the limit, and shows
     // the size that results.
-    void SizeStep(TShadowLabel* Preview, TLabel* SizeLabel, int Change);
-    // Runs the colour dialog on the colour and takes back what it leaves in Color.
-    TColor PickColor(TColor Target);
+    void SizeStep(const Section& Line, int Change);
+    // Runs the colour dialog on one of the preview's colours and takes back what it leaves.
+    void PickColor(const Section& Line, TColor TLineStyle::*Target);
 };
 
 extern TfrmOption* frmOption;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,29 @@ TEST_F(OptionTest, SeedsFromTheClockAndOkAppliesTheEditsToTheClockAndTheSettings
     EXPECT_EQ(Setting("IT", "FN"), nextFace);
     EXPECT_EQ(Setting("IT", "FS"), "10");
     EXPECT_EQ(Setting("IT", "SC"), std::to_string(RGB(3, 3, 3)));
+}
+
+TEST_F(OptionTest, TheDialogGivesBackTheEditedStylesOnOkAndNothingOnCancelAndLeavesTheClockAlone)
+{
+    const TClockStyles given{TLineStyle::Of(form->shlTime), TLineStyle::Of(form->shlIT)};
+    RunSteps({[] {
+        ClickArrow(frmOption->spbTime, sbUp);
+        Click(frmOption->sbtOK);
+    }});
+    const std::optional<TClockStyles> ok = frmOption->Execute(given);
+    RunSteps({[] {
+        ClickArrow(frmOption->spbIT, sbUp);
+        Click(frmOption->sbtCancel);
+    }});
+    const std::optional<TClockStyles> cancelled = frmOption->Execute(given);
+
+    TClockStyles edited = given;
+    edited.Time.Size += 1;
+    ASSERT_TRUE(ok.has_value());
+    EXPECT_EQ(*ok, edited);
+    EXPECT_FALSE(cancelled.has_value());
+    EXPECT_EQ(StateOf(form->shlTime), TimeLine) << "applying is the caller's";
+    EXPECT_EQ(StateOf(form->shlIT), ITLine);
 }
 
 TEST_F(OptionTest, CancelButtonEscapeAndCloseBoxApplyNothingAndTheNextShowingSeedsAgain)

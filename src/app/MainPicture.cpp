@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 void TfrmMain::ImageLoad()
 {
@@ -27,7 +28,8 @@ void TfrmMain::ImageLoad()
     // size becomes 0 x 0.
     ImageWidth = picture->Width();
     ImageHeight = picture->Height();
-    Image1->Picture()->SetGraphic(picture.get());
+    // Handed over: a decoded picture is not copied a second time.
+    Image1->Picture()->TakeGraphic(std::move(picture));
     if (error)
         std::rethrow_exception(error);
 }

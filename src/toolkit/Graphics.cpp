@@ -4,6 +4,7 @@
 #include "toolkit/logic/DbcsText.h"
 
 #include <cstring>
+#include <utility>
 
 COLORREF ColorToRGB(TColor color)
 {
@@ -379,7 +380,12 @@ void TIcon::Assign(TPersistent* Source)
 
 void TPicture::SetGraphic(const TGraphic* Value)
 {
-    graphic_ = Value ? Value->Clone() : nullptr;
+    TakeGraphic(Value ? Value->Clone() : nullptr);
+}
+
+void TPicture::TakeGraphic(std::unique_ptr<TGraphic> Value)
+{
+    graphic_ = std::move(Value);
     if (graphic_)
         graphic_->OnChange = [this](TObject*) { Changed(); };
     Changed();

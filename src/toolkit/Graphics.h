@@ -238,12 +238,14 @@ private:
     int height_ = 0;
 };
 
-// Holds one picture of any kind, copied in by assignment.
+// Holds one picture of any kind, copied in by assignment or handed over.
 class TPicture : public TPersistent {
 public:
     TGraphic* Graphic() const { return graphic_.get(); }
     // Takes a copy of the graphic; null leaves the picture empty.
     void SetGraphic(const TGraphic* Value);
+    // Takes the graphic itself, with no copy of its pixels; null leaves the picture empty.
+    void TakeGraphic(std::unique_ptr<TGraphic> Value);
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
     void Assign(TPersistent* Source) override;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -345,11 +346,14 @@ TEST_P(ImagePaint, ShowsThePictureStretchedOverTheControl)
     image->Picture()->SetGraphic(first.get());
     check(*first, c.client, "first picture");
 
-    TBitmap second(c.picture.cx, c.picture.cy, pf24bit);
+    // The second is handed over: the picture holds that very object and repaints with it.
+    auto owned = std::make_unique<TBitmap>(c.picture.cx, c.picture.cy, pf24bit);
+    TBitmap& second = *owned;
     for (int y = 0; y < c.picture.cy; ++y)
         for (int x = 0; x < c.picture.cx; ++x)
             Put(second, x, y, RGB(255 - x * 3, 255 - y * 5, 90));
-    image->Picture()->SetGraphic(&second);
+    image->Picture()->TakeGraphic(std::move(owned));
+    EXPECT_EQ(image->Picture()->Graphic(), &second);
     check(second, c.client, "second picture");
 
     const SIZE resized{c.client.cx + 7, c.client.cy - 3};

@@ -43,19 +43,9 @@ SYSTEMTIME Shifted(const SYSTEMTIME& universal, int offsetMinutes)
     return local;
 }
 
-RECT WindowRect(HWND window)
-{
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
 class ClockWindowTest : public ClockFixture {
 protected:
-    void Send(UINT message, WPARAM keys, POINT at)
-    {
-        SendMessageA(form->Handle(), message, keys, MAKELPARAM(at.x, at.y));
-    }
+    void Send(UINT message, WPARAM keys, POINT at) { SendMouse(form->Handle(), message, keys, at); }
     // A point of the picture that no clock line covers.
     POINT OnPicture() const { return {form->ClientWidth() - 5, form->ClientHeight() - 5}; }
     POINT OnTimeLine() const
@@ -76,32 +66,18 @@ protected:
     int popups = 0;
 };
 
-// Real input through the system's queue, at a client point of the window.
-void Click(HWND window, POINT client, DWORD down, DWORD up, int times = 1)
-{
-    ClientToScreen(window, &client);
-    SetCursorPos(client.x, client.y);
-    for (int i = 0; i < times; ++i) {
-        INPUT input[2]{};
-        input[0].type = input[1].type = INPUT_MOUSE;
-        input[0].mi.dwFlags = down;
-        input[1].mi.dwFlags = up;
-        SendInput(2, input, sizeof(INPUT));
-    }
-}
-
 } // namespace
 
 TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)
 {
     CountMenus();
     // The right button's release, turned into WM_CONTEXTMENU by the system.
-    Click(form->Handle(), OnPicture(), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    RealClick(form->Handle(), OnPicture(), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
     EXPECT_TRUE(PumpUntil([&] { return popups == 1; }, std::chrono::seconds(5)));
     EXPECT_FALSE(form->Dragging);
 
     // Two clicks within the double-click time: the class style makes the second a double click.
-    Click(form->Handle(), OnPicture(), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
+    RealClick(form->Handle(), OnPicture(), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
     EXPECT_TRUE(
         PumpUntil([&] { return !IsWindowVisible(form->Handle()); }, std::chrono::seconds(5)));
     EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"表示(&V)"));
@@ -432,9 +408,7 @@ TEST_F(ClockWindowTest, AnErrorInAnEventHandlerIsShownAndTheClockKeepsTicking)
     form->shlTime->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
         throw Exception("test failure");
     };
-    const POINT at = OnTimeLine();
-    PostMessageA(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    PostMessageA(form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PostClick(form->Handle(), OnTimeLine());
     EXPECT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }, std::chrono::seconds(5)));
     EXPECT_EQ(boxes.LastText(), "test failure");
 

@@ -37,19 +37,10 @@ void SetLine(TShadowLabel* line, const LineState& state)
     line->Shadow()->SetColor(state.shadow);
 }
 
-POINT CentreOf(const TControl* control)
-{
-    return {control->Left() + control->Width() / 2, control->Top() + control->Height() / 2};
-}
-
 // A click of the left button on a windowless control of the dialog, handled before it returns.
 void Click(const TControl* button)
 {
-    HWND window = frmOption->Handle();
-    const POINT at = CentreOf(button);
-    SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    SendClick(frmOption->Handle(), CentreOf(button));
 }
 
 // A click on the up or down arrow of a spin button.
@@ -58,12 +49,6 @@ void ClickArrow(TSpinButton* spin, TSpinButtonPart part)
     const LPARAM at = MAKELPARAM(8, part == sbUp ? 3 : 20);
     SendMessageA(spin->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageA(spin->Handle(), WM_LBUTTONUP, 0, at);
-}
-
-void PostKey(HWND window, WORD key)
-{
-    PostMessageA(window, WM_KEYDOWN, key, 1);
-    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
 }
 
 // Picks a colour in the real colour dialog run by a colour button: types it and confirms, or

@@ -1,6 +1,5 @@
 #include "support/QimTest.h"
 
-#include "support/WindowTest.h"
 #include "toolkit/Forms.h"
 
 #include <atomic>
@@ -12,28 +11,6 @@ void EnsureApplication()
     static std::unique_ptr<TApplication> application;
     if (!Application)
         application = std::make_unique<TApplication>();
-}
-
-void PumpMessages(std::chrono::milliseconds duration)
-{
-    PumpUntil([] { return false; }, duration);
-}
-
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
 }
 
 void RunSteps(std::vector<std::function<void()>> steps)

@@ -1,6 +1,9 @@
 #pragma once
-// Shared helpers of the in-process Win32 tests: the application object, message pumping, a 24-bit
-// DIB to paint into and read back, and watching for message boxes.
+// Shared helpers of the in-process Win32 tests: the application object, steps run by a modal
+// loop, a 24-bit DIB to paint into and read back, and watching for message boxes. The window,
+// wait and input helpers come with it.
+
+#include "support/WindowTest.h"
 
 #include <windows.h>
 
@@ -12,11 +15,6 @@
 
 // Creates the program's application object once per test process; fixtures call it first.
 void EnsureApplication();
-
-// Dispatches messages for the given time (at least one pass).
-void PumpMessages(std::chrono::milliseconds duration);
-// Dispatches messages until the condition holds or the time is up; returns the condition.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // Runs the steps on the GUI thread one per timer tick (40 ms apart) in whatever message loop runs
 // next, a modal form's say, so that what one step posts is handled by that loop before the next.

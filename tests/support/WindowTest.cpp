@@ -41,6 +41,28 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void PumpMessages(std::chrono::milliseconds duration)
+{
+    PumpUntil([] { return false; }, duration);
+}
+
 void SendMouse(HWND window, UINT message, WPARAM keys, POINT at)
 {
     SendMessageA(window, message, keys, MAKELPARAM(at.x, at.y));
@@ -51,6 +73,13 @@ void PostClick(HWND window, POINT at)
     PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+void SendClick(HWND window, POINT at)
+{
+    SendMouse(window, WM_MOUSEMOVE, 0, at);
+    SendMouse(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMouse(window, WM_LBUTTONUP, 0, at);
 }
 
 void PostKey(HWND window, WORD key)
@@ -74,4 +103,14 @@ void MouseButton(DWORD flags)
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flags;
     SendInput(1, &input, sizeof input);
+}
+
+void RealClick(HWND window, POINT at, DWORD down, DWORD up, int times)
+{
+    ClientToScreen(window, &at);
+    SetCursorPos(at.x, at.y);
+    for (int i = 0; i < times; ++i) {
+        MouseButton(down);
+        MouseButton(up);
+    }
 }

@@ -32,9 +32,14 @@ POINT CentreOf(const TControl* control);
 // ---- Waits on a condition
 
 // Polls the condition every 20 ms, dispatching nothing, until it holds or the time is up; returns
-// the condition. For other threads and other processes; on the GUI thread, PumpUntil (QimTest.h)
-// waits with the messages dispatched.
+// the condition. For other threads and other processes; on the GUI thread, PumpUntil waits with
+// the messages dispatched.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// Dispatches this thread's messages until the condition holds or the time is up; returns the
+// condition.
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// Dispatches this thread's messages for the given time (at least one pass).
+void PumpMessages(std::chrono::milliseconds duration);
 
 // ---- Input
 
@@ -43,12 +48,18 @@ void SendMouse(HWND window, UINT message, WPARAM keys, POINT at);
 // A click of the left button as the mouse gives it: move, press and release posted to the window
 // at a client point.
 void PostClick(HWND window, POINT at);
+// The same click sent, so that it has been handled when this returns.
+void SendClick(HWND window, POINT at);
 // A key pressed and released, posted to the window.
 void PostKey(HWND window, WORD key);
 // A key pressed on the real keyboard: it goes to whichever window has the focus.
 void PressKey(WORD key);
 // A button of the real mouse pressed or released (MOUSEEVENTF_ flags) where the pointer is.
 void MouseButton(DWORD flags);
+// The real pointer moved to a client point of the window, then a button of the real mouse pressed
+// and released (MOUSEEVENTF_ flags) `times` times in a row: the system's own clicks and double
+// clicks, through its input queue.
+void RealClick(HWND window, POINT at, DWORD down, DWORD up, int times = 1);
 
 // ---- A test form and a shell stand-in (toolkit)
 

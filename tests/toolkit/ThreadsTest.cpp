@@ -222,8 +222,7 @@ void LeaveThreadsRunning()
     new TWorker([](TWorker&) { Sleep(20000); }, true, [](TObject*) {});
     std::atomic<bool> executed{false};
     new TWorker([&executed](TWorker&) { executed = true; }, true, [](TObject*) {});
-    while (!executed)
-        Sleep(5);
+    WaitUntil([&] { return executed.load(); }, std::chrono::seconds(10));
     Sleep(100);
 }
 

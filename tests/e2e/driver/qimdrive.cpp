@@ -9,18 +9,21 @@
 //                        1 if none opened
 //   qimdrive keep        stay alive with one hidden window until it is closed; keeps a Wine
 //                        session warm so that each test process starts quickly
+#include "support/WindowTest.h"
+
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr const char* kTitle = "QIM";
 constexpr DWORD kDefaultTimeoutMs = 10000;
-constexpr DWORD kPollMs = 50;
 
 struct Search {
     bool visibleOnly;
@@ -50,18 +53,9 @@ std::vector<HWND> qimWindows(bool visibleOnly)
     return search.found;
 }
 
-// Polls until the predicate holds or the timeout runs out.
-template <typename Predicate>
-bool waitFor(DWORD timeoutMs, Predicate done)
+bool waitFor(DWORD timeoutMs, const std::function<bool()>& done)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (done())
-            return true;
-        if (GetTickCount64() >= deadline)
-            return false;
-        Sleep(kPollMs);
-    }
+    return WaitUntil(done, std::chrono::milliseconds(timeoutMs));
 }
 
 int commandWait(DWORD timeoutMs)

@@ -104,8 +104,9 @@ void ReadBackgroundPictureAhead() noexcept
     try {
         const TIniFile ini(ChangeFileExt(ModuleFileName(), ".INI"));
         std::string name = ini.ReadString("BG", "FN", "QIM.BMP");
-        // Only a photograph is worth a thread; its scale is chosen for the window's outer size,
-        // which the shown size rarely crosses a scale from.
+        // Only a photograph is worth a thread. The window's outer size stands for the area that
+        // shows it, a little smaller: the scale kept is the same unless one lies between the two,
+        // and then ImageLoad loads again.
         if (!dynamic_cast<TJPEGImage*>(NewGraphicForFile(name).get()) || !FileExists(name))
             return;
         const SIZE shown{ini.ReadInteger("Window", "Width", 162),

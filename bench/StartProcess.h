@@ -4,7 +4,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace startprocess {
 
@@ -48,6 +54,54 @@ inline double Milliseconds(LONGLONG from, LONGLONG to)
     QueryPerformanceFrequency(&frequency);
     return double(to - from) * 1000.0 / double(frequency.QuadPart);
 }
+
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The start-up steps of a traced clock (src/app/StartupTrace.h) over several runs: when each step
+// ended, in ms since CreateProcess, in the order the steps first came.
+class StepTimes {
+public:
+    void Add(const std::string& step, double ms)
+    {
+        if (!steps_.count(step))
+            order_.push_back(step);
+        steps_[step].push_back(ms);
+    }
+    // Reads the trace the program at `exe` wrote when it ended, and deletes it.
+    void AddTrace(const std::string& exe, LONGLONG started)
+    {
+        const std::string path = exe + ".trace";
+        std::ifstream file(path);
+        std::string line;
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            LONGLONG counter = 0;
+            std::string step;
+            fields >> counter;
+            std::getline(fields >> std::ws, step);
+            Add(step, Milliseconds(started, counter));
+        }
+        file.close();
+        DeleteFileA(path.c_str());
+    }
+    const std::vector<std::string>& Steps() const { return order_; }
+    double MedianOf(const std::string& step) const
+    {
+        const auto found = steps_.find(step);
+        return found == steps_.end() ? 0 : Median(found->second);
+    }
+
+private:
+    std::vector<std::string> order_;
+    std::map<std::string, std::vector<double>> steps_;
+};
 
 struct Program {
     const char* label;

@@ -5,7 +5,8 @@
 //       (162 x 122, the default window's size), "24MP" (6000 x 4000) and "48MP" (8000 x 6000)
 //   photo_bench startup <QIM.EXE> <runs> <folder>...
 //       copies the clock into each folder and starts them in turn, round after round: the time from
-//       CreateProcess until its window is visible, median of the rounds
+//       CreateProcess until its window is visible, median of the rounds, and when each of its
+//       traced start-up steps ended
 //   photo_bench paint <folder> <runs>
 //       in this process, with the pictures of the folders written above: the picture as the window
 //       shows it against a full decode shrunk with an exact area-average filter, the paint cost of
@@ -36,12 +37,8 @@ double Now()
     return startprocess::Milliseconds(0, startprocess::Counter());
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using startprocess::Median;
+using startprocess::StepTimes;
 
 // Median of `runs` timings of `work`, in milliseconds.
 double Time(int runs, const std::function<void()>& work)
@@ -82,6 +79,7 @@ int Write(const std::string& root)
 int Startup(const std::string& exe, int runs, const std::vector<std::string>& folders)
 {
     std::vector<std::vector<double>> times(folders.size());
+    std::vector<StepTimes> steps(folders.size());
     std::vector<std::string> copies;
     for (const std::string& folder : folders) {
         copies.push_back(folder + "\\QIM.EXE");
@@ -92,12 +90,14 @@ int Startup(const std::string& exe, int runs, const std::vector<std::string>& fo
     }
     for (int round = 0; round < runs; ++round)
         for (size_t i = 0; i < copies.size(); ++i) {
-            const double ms = startprocess::Start(copies[i], "TfrmMain");
+            LONGLONG started = 0;
+            const double ms = startprocess::Start(copies[i], "TfrmMain", &started);
             if (ms < 0) {
                 std::printf("%s: no window\n", copies[i].c_str());
                 return 1;
             }
             times[i].push_back(ms);
+            steps[i].AddTrace(copies[i], started);
         }
     const double base = Median(times[0]);
     std::printf("start to visible window, median of %d rounds:\n", runs);
@@ -105,6 +105,17 @@ int Startup(const std::string& exe, int runs, const std::vector<std::string>& fo
         const auto [low, high] = std::minmax_element(times[i].begin(), times[i].end());
         std::printf("  %-40s %7.1f ms  x%.2f  (%.1f .. %.1f)\n", folders[i].c_str(),
                     Median(times[i]), Median(times[i]) / base, *low, *high);
+    }
+    std::printf("each start-up step's end since CreateProcess, median of %d rounds (ms):\n", runs);
+    std::printf("  %-34s", "");
+    for (const std::string& folder : folders)
+        std::printf(" %9s", folder.substr(folder.find_last_of('\\') + 1).c_str());
+    std::printf("\n");
+    for (const std::string& step : steps[0].Steps()) {
+        std::printf("  %-34s", step.c_str());
+        for (const StepTimes& times : steps)
+            std::printf(" %9.1f", times.MedianOf(step));
+        std::printf("\n");
     }
     for (const std::string& copy : copies)
         DeleteFileA(copy.c_str());

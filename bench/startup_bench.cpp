@@ -13,25 +13,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using startprocess::Milliseconds;
+using startprocess::Median;
+using startprocess::Program;
 using startprocess::Start;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    if (values.empty())
-        return 0;
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using startprocess::StepTimes;
 
 std::string Copy(const std::string& from, const std::string& folder, const char* name)
 {
@@ -86,33 +76,17 @@ int main(int argc, char** argv)
 
     // The traced copy: when each step ended, in ms since CreateProcess.
     const std::string traced = Copy(argv[3], root + "\\traced", "QIM.EXE");
-    std::vector<std::string> order;
-    std::map<std::string, std::vector<double>> steps;
+    StepTimes steps;
     for (int i = 0; i < runs; ++i) {
         LONGLONG started = 0;
         const double visible = Start(traced, "TfrmMain", &started);
-        std::ifstream file(traced + ".trace");
-        std::string line;
-        while (std::getline(file, line)) {
-            std::istringstream fields(line);
-            LONGLONG counter = 0;
-            std::string step;
-            fields >> counter;
-            std::getline(fields >> std::ws, step);
-            if (!steps.count(step))
-                order.push_back(step);
-            steps[step].push_back(Milliseconds(started, counter));
-        }
-        file.close();
-        DeleteFileA((traced + ".trace").c_str());
-        if (!steps.count("window visible (poller)"))
-            order.push_back("window visible (poller)");
-        steps["window visible (poller)"].push_back(visible);
+        steps.AddTrace(traced, started);
+        steps.Add("window visible (poller)", visible);
     }
     std::printf("traced QIM.EXE: each step's end since CreateProcess, median of %d runs:\n", runs);
     double previous = 0;
-    for (const std::string& step : order) {
-        const double at = Median(steps[step]);
+    for (const std::string& step : steps.Steps()) {
+        const double at = steps.MedianOf(step);
         std::printf("  %-30s %7.1f ms  (+%.1f)\n", step.c_str(), at, at - previous);
         previous = at;
     }

@@ -107,6 +107,13 @@ private:
 // The user's long time format from the regional settings.
 TimeFormatSettings UserTimeFormat();
 
+// Starts loading the JPEG picture that the settings file names on a thread of its own, so that
+// decoding a photograph overlaps the making of the windows. ImageLoad takes the result over when
+// it loads that file at the size it was read for; anything else loads as without it.
+void ReadBackgroundPictureAhead() noexcept;
+// Drops a picture read ahead that ImageLoad has not taken, once no load at start can want it.
+void DropBackgroundPictureReadAhead() noexcept;
+
 extern TfrmMain* frmMain;
 // The settings file: the executable's path with the extension ".INI".
 extern std::string SettingsFileName;

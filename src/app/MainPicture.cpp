@@ -3,35 +3,141 @@
 #include "app/Main.h"
 
 #include "toolkit/GraphicFiles.h"
+#include "toolkit/IniFiles.h"
 #include "toolkit/Jpeg.h"
+#include "toolkit/SysUtils.h"
+#include "toolkit/Threads.h"
+#include "toolkit/logic/JpegDecode.h"
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
+
+namespace {
+
+// A picture file loaded into a new picture object. A failed load leaves the object empty and holds
+// the error; no object means the name gives no picture.
+struct LoadedPicture {
+    std::unique_ptr<TGraphic> picture;
+    std::exception_ptr error;
+};
+
+LoadedPicture LoadPicture(const std::string& FileName, SIZE Shown)
+{
+    LoadedPicture loaded{NewGraphicForFile(FileName), nullptr};
+    if (!loaded.picture)
+        return loaded;
+    // A photograph is kept only as fine as the window shows it; the sizing commands still get its
+    // own size, and a larger window has it decoded again.
+    if (auto* jpeg = dynamic_cast<TJPEGImage*>(loaded.picture.get()))
+        jpeg->SetShownSize(Shown.cx, Shown.cy);
+    try {
+        loaded.picture->LoadFromFile(FileName);
+    } catch (...) {
+        loaded.error = std::current_exception();
+    }
+    return loaded;
+}
+
+// Loads a picture on a thread of its own. Whatever the load raises stays with its result: it
+// reaches the GUI thread only when the result is taken.
+class TPictureReader final : public TThread {
+public:
+    TPictureReader(std::string FileName, SIZE Shown) : fileName_(std::move(FileName)), shown_(Shown)
+    {
+        Start();
+    }
+    ~TPictureReader() override
+    {
+        Terminate();
+        WaitFor();
+    }
+
+    const std::string& FileName() const { return fileName_; }
+    // Waits for the load; null picture if it could not even begin.
+    LoadedPicture Take()
+    {
+        WaitFor();
+        return std::move(loaded_);
+    }
+
+protected:
+    void Execute() override
+    {
+        try {
+            loaded_ = LoadPicture(fileName_, shown_);
+        } catch (...) {
+            loaded_ = LoadedPicture{};
+        }
+    }
+
+private:
+    const std::string fileName_;
+    const SIZE shown_;
+    LoadedPicture loaded_;
+};
+
+std::unique_ptr<TPictureReader> pictureReadAhead;
+
+// The picture read ahead, when it was read from this file and kept at the scale a load for this
+// size keeps: then it is what loading now would give. Taken or dropped either way.
+std::optional<LoadedPicture> TakePictureReadAhead(const std::string& FileName, SIZE Shown)
+{
+    const std::unique_ptr<TPictureReader> reader = std::move(pictureReadAhead);
+    if (!reader || reader->FileName() != FileName)
+        return std::nullopt;
+    LoadedPicture loaded = reader->Take();
+    if (!loaded.picture)
+        return std::nullopt;
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(loaded.picture.get());
+    if (jpeg && !jpeg->Empty() &&
+        jpeg->Scale() != JpegScaleFor(jpeg->Width(), jpeg->Height(), Shown.cx, Shown.cy))
+        return std::nullopt;
+    return loaded;
+}
+
+} // namespace
+
+void ReadBackgroundPictureAhead() noexcept
+{
+    try {
+        const TIniFile ini(ChangeFileExt(ModuleFileName(), ".INI"));
+        std::string name = ini.ReadString("BG", "FN", "QIM.BMP");
+        // Only a photograph is worth a thread. The window's outer size stands for the area that
+        // shows it, a little smaller: the scale kept is the same unless one lies between the two,
+        // and then ImageLoad loads again.
+        if (!dynamic_cast<TJPEGImage*>(NewGraphicForFile(name).get()) || !FileExists(name))
+            return;
+        const SIZE shown{ini.ReadInteger("Window", "Width", 162),
+                         ini.ReadInteger("Window", "Height", 122)};
+        pictureReadAhead = std::make_unique<TPictureReader>(std::move(name), shown);
+    } catch (...) {
+        // Loaded when the settings are read, as without reading ahead.
+    }
+}
+
+void DropBackgroundPictureReadAhead() noexcept
+{
+    pictureReadAhead.reset();
+}
 
 void TfrmMain::ImageLoad()
 {
-    std::unique_ptr<TGraphic> picture = NewGraphicForFile(BackgroundFileName);
-    if (!picture)
+    const SIZE shown{Image1->Width(), Image1->Height()};
+    std::optional<LoadedPicture> loaded = TakePictureReadAhead(BackgroundFileName, shown);
+    if (!loaded)
+        loaded = LoadPicture(BackgroundFileName, shown);
+    if (!loaded->picture)
         return;
-    // A photograph is kept only as fine as the window shows it; the sizing commands still get its
-    // own size, and a larger window has it decoded again.
-    if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.get()))
-        jpeg->SetShownSize(Image1->Width(), Image1->Height());
-    std::exception_ptr error;
-    try {
-        picture->LoadFromFile(BackgroundFileName);
-    } catch (...) {
-        error = std::current_exception();
-    }
     // A failed load leaves the picture object empty: the window shows no picture and the natural
     // size becomes 0 x 0.
-    ImageWidth = picture->Width();
-    ImageHeight = picture->Height();
+    ImageWidth = loaded->picture->Width();
+    ImageHeight = loaded->picture->Height();
     // Handed over: a decoded picture is not copied a second time.
-    Image1->Picture()->TakeGraphic(std::move(picture));
-    if (error)
-        std::rethrow_exception(error);
+    Image1->Picture()->TakeGraphic(std::move(loaded->picture));
+    if (loaded->error)
+        std::rethrow_exception(loaded->error);
 }
 
 void TfrmMain::pomBGCClick(TObject*)

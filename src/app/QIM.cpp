@@ -35,6 +35,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
             return 0;
     }
 
+    // Decoded while the windows are made.
+    ReadBackgroundPictureAhead();
+    StartupMark("picture read ahead");
     std::unique_ptr<TApplication> application;
     try {
         application = std::make_unique<TApplication>();
@@ -46,6 +49,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         Application->SetHelpFile("QIM.HLP");
         Application->OnHelp = ShowHelpDocument;
         Application->CreateForm(frmMain);
+        // Its settings read has taken the picture, or will never want it.
+        DropBackgroundPictureReadAhead();
         StartupMark("frmMain");
         Application->CreateForm(frmOption);
         StartupMark("frmOption");
@@ -56,6 +61,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         HandleCallbackException();
     }
 
+    DropBackgroundPictureReadAhead();
     GlobalDeleteAtom(marker);
     application.reset();
     FreeFontNameList();

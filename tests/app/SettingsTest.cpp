@@ -1,13 +1,19 @@
 // The settings file: read at creation, every key written back at closing.
 #include "app/Main.h"
+#include "support/ImportHook.h"
 #include "support/PictureFiles.h"
 #include "support/QimTest.h"
 #include "support/TempFolder.h"
+#include "toolkit/Jpeg.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/logic/JpegDecode.h"
+#include "toolkit/logic/JpegSamples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +35,57 @@ const Key WrittenKeys[] = {
     {"BG", "FN"},
 };
 
+// The threads that open one file through CreateFileA while the object lives.
+class FileOpens {
+public:
+    // Made before any other thread of the test opens files.
+    explicit FileOpens(std::string Path) : hook_("kernel32.dll", "CreateFileA", &Opening)
+    {
+        const std::lock_guard lock(mutex);
+        original = hook_.Original();
+        path = std::move(Path);
+        threads.clear();
+    }
+    ~FileOpens()
+    {
+        const std::lock_guard lock(mutex);
+        path.clear();
+    }
+    bool Hooked() const { return hook_.Original() != nullptr; }
+    // The opens so far, and how many of them came from other threads than this one.
+    size_t Count() const
+    {
+        const std::lock_guard lock(mutex);
+        return threads.size();
+    }
+    size_t FromOtherThreads() const
+    {
+        const std::lock_guard lock(mutex);
+        return static_cast<size_t>(std::count_if(
+            threads.begin(), threads.end(), [](DWORD id) { return id != GetCurrentThreadId(); }));
+    }
+
+private:
+    using CreateFileFunction = decltype(&CreateFileA);
+    static HANDLE WINAPI Opening(LPCSTR Name, DWORD Access, DWORD Share,
+                                 LPSECURITY_ATTRIBUTES Security, DWORD Disposition, DWORD Flags,
+                                 HANDLE Template)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (Name && !path.empty() && path == Name)
+                threads.push_back(GetCurrentThreadId());
+        }
+        return original(Name, Access, Share, Security, Disposition, Flags, Template);
+    }
+
+    static inline std::mutex mutex;
+    static inline std::string path;
+    static inline std::vector<DWORD> threads;
+    static inline CreateFileFunction original = nullptr;
+    ImportHook<CreateFileFunction> hook_;
+};
+
 class SettingsTest : public testing::Test {
 protected:
     void SetUp() override
@@ -39,6 +96,7 @@ protected:
     }
     void TearDown() override
     {
+        DropBackgroundPictureReadAhead();
         delete form;
         RemoveSettings();
     }
@@ -384,4 +442,106 @@ TEST_F(SettingsTest, ADisplayChangeOrShowingAgainBringsALostClockBack)
     form->pomVisibleClick(form);
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
     EXPECT_TRUE(onScreen());
+}
+
+TEST_F(SettingsTest, ABrokenPhotoReadAheadGivesTheStateAndTheErrorOfLoadingItAtStart)
+{
+    TempFolder folder;
+    // Failing in the header, in the middle of the data and at the size check.
+    const char* const cases[] = {"text", "cut in the middle of the scan", "garbled scan data",
+                                 "header claims 65000 x 65000"};
+    for (const jpegsamples::BrokenFile& file : jpegsamples::BrokenFiles()) {
+        if (std::find_if(std::begin(cases), std::end(cases),
+                         [&](const char* name) { return file.name == name; }) == std::end(cases))
+            continue;
+        SCOPED_TRACE(file.name);
+        const std::string broken = folder.Write("broken.jpg", file.bytes);
+        Put("BG", "FN", broken);
+        std::vector<std::string> errors;
+        Application->OnException = [&errors](TObject*, const std::string& Message) {
+            errors.push_back(Message);
+        };
+        FileOpens opens(broken);
+        ASSERT_TRUE(opens.Hooked());
+        ReadBackgroundPictureAhead();
+        Open();
+        EXPECT_EQ(opens.Count(), 1u) << "read once, ahead";
+        EXPECT_EQ(opens.FromOtherThreads(), 1u);
+        EXPECT_EQ(ImageWidth, 0);
+        EXPECT_EQ(ImageHeight, 0);
+        const TGraphic* shown = form->Image1->Picture()->Graphic();
+        EXPECT_TRUE(!shown || shown->Empty());
+        EXPECT_TRUE(errors.empty()) << "the start swallows it, as a load at start does";
+
+        // The error that reaches the settings read is the one a load on the GUI thread raises.
+        const auto error = [&] {
+            try {
+                form->ImageLoad();
+            } catch (const Exception& e) {
+                return e.Message();
+            }
+            return std::string("<none>");
+        };
+        ReadBackgroundPictureAhead();
+        const std::string readAhead = error();
+        EXPECT_EQ(opens.FromOtherThreads(), 2u);
+        const std::string loadedHere = error();
+        EXPECT_EQ(opens.Count(), 3u);
+        EXPECT_EQ(readAhead, loadedHere);
+        EXPECT_NE(readAhead, "<none>");
+        Application->OnException = nullptr;
+        CloseAndDelete();
+        EXPECT_EQ(Get("BG", "FN"), broken);
+    }
+}
+
+TEST_F(SettingsTest, APhotoReadAheadIsTakenOnlyForTheNameAndTheScaleTheStartWants)
+{
+    TempFolder folder;
+    // The client area of a window of 300 x 200: a picture four times its size is kept at 1/4,
+    // while one read ahead for the outer size is kept at 1/2 and must be decoded again.
+    Put("Window", "Width", "300");
+    Put("Window", "Height", "200");
+    Open();
+    const SIZE client{form->ClientWidth(), form->ClientHeight()};
+    CloseAndDelete();
+    ASSERT_LT(client.cx, 300);
+    const auto photo = [&](const char* name, int width, int height) {
+        return folder.Write(name, jpegsamples::Encode(width, height, jpegsamples::NoisePixel));
+    };
+    struct Case {
+        const char* what;
+        std::string readAhead;
+        std::string named;
+        int width;
+        size_t opensAhead;
+        size_t opensHere;
+    };
+    const std::string other = photo("other.jpg", 640, 480);
+    const Case cases[] = {
+        // A fifth of the size still covers 300 x 200: the same scale either way.
+        {"taken", photo("fifth.jpg", 1500, 1000), "", 1500, 1, 0},
+        {"decoded again", photo("fourfold.jpg", client.cx * 4, client.cy * 4), "", client.cx * 4, 1,
+         1},
+        {"another name", photo("first.jpg", 1500, 1000), other, 640, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& loaded = c.named.empty() ? c.readAhead : c.named;
+        Put("BG", "FN", c.readAhead);
+        FileOpens opens(loaded);
+        ReadBackgroundPictureAhead();
+        if (!c.named.empty())
+            Put("BG", "FN", c.named);
+        Open();
+        EXPECT_EQ(opens.FromOtherThreads(), c.opensAhead);
+        EXPECT_EQ(opens.Count() - opens.FromOtherThreads(), c.opensHere);
+        EXPECT_EQ(ImageWidth, c.width);
+        const auto* jpeg = dynamic_cast<const TJPEGImage*>(form->Image1->Picture()->Graphic());
+        ASSERT_NE(jpeg, nullptr);
+        // What a load at start keeps.
+        EXPECT_EQ(jpeg->Scale(), JpegScaleFor(jpeg->Width(), jpeg->Height(), form->Image1->Width(),
+                                              form->Image1->Height()));
+        CloseAndDelete();
+    }
 }

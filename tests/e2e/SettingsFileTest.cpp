@@ -2,11 +2,14 @@
 // at the next start.
 #include "ClockProcess.h"
 #include "support/WindowTest.h"
+#include "toolkit/logic/JpegSamples.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -212,4 +215,53 @@ TEST_F(SettingsFile, AClockSavedOffTheScreensStartsOnTheWorkArea)
     EXPECT_LE(rect.right, work.right);
     EXPECT_LE(rect.bottom, work.bottom);
     EXPECT_EQ(rect.right - rect.left, 162);
+}
+
+TEST_F(SettingsFile, APhotoNamedInTheSettingsIsShownAtStartAndABrokenOneLeavesNoPictureAndNoMessage)
+{
+    // A camera-sized photograph in one colour, and the same cut short: decoding fails at its end.
+    const jpegsamples::Rgb colour{200, 40, 90};
+    const std::vector<unsigned char> photo =
+        jpegsamples::Encode(2400, 1800, [&](int, int) { return colour; }, {.quality = 90});
+    folder.Write("photo.jpg", photo);
+    folder.Write("broken.jpg",
+                 std::vector<unsigned char>(photo.begin(), photo.begin() + photo.size() * 3 / 4));
+    // A point of the client area that no clock line covers, as the screen shows it.
+    const auto screenPixel = [](HWND window) {
+        POINT at{8, 100};
+        ClientToScreen(window, &at);
+        HDC screen = GetDC(nullptr);
+        const COLORREF pixel = GetPixel(screen, at.x, at.y);
+        ReleaseDC(nullptr, screen);
+        return pixel;
+    };
+    const auto matches = [](COLORREF pixel, COLORREF expected) {
+        return std::abs(GetRValue(pixel) - GetRValue(expected)) <= 3 &&
+               std::abs(GetGValue(pixel) - GetGValue(expected)) <= 3 &&
+               std::abs(GetBValue(pixel) - GetBValue(expected)) <= 3;
+    };
+    const struct {
+        const char* name;
+        COLORREF shown;
+    } cases[] = {{"photo.jpg", RGB(colour.r, colour.g, colour.b)},
+                 {"broken.jpg", GetSysColor(COLOR_BTNFACE)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("BG", "FN", c.name);
+        ClockProcess clock(exe);
+        HWND window = clock.WaitForClockWindow(20s);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return matches(screenPixel(window), c.shown); }, 5s))
+            << std::hex << screenPixel(window);
+        clock.Close();
+        bool dialog = false;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                dialog = dialog || FindProcessWindow(clock.Id(), "#32770", nullptr, AnyWindow);
+                return !clock.Running();
+            },
+            10s));
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(Get("BG", "FN"), c.name);
+    }
 }

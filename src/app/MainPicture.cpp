@@ -17,7 +17,7 @@ void TfrmMain::ImageLoad()
     // A photograph is kept only as fine as the window shows it; the sizing commands still get its
     // own size, and a larger window has it decoded again.
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(picture.get()))
-        jpeg->SetShownSize(Image1->Width(), Image1->Height());
+        jpeg->SetShownSize(Image1->ScaledClientRect().right, Image1->ScaledClientRect().bottom);
     std::exception_ptr error;
     try {
         picture->LoadFromFile(BackgroundFileName);

@@ -6,6 +6,7 @@
 #include "app/Option.h"
 #include "app/StartupTrace.h"
 #include "controls/FontNameComboBox.h"
+#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 
 #include <windows.h>
@@ -37,6 +38,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 
     std::unique_ptr<TApplication> application;
     try {
+        OnDemand::SetDpiAwareness();
         application = std::make_unique<TApplication>();
         StartupMark("application");
         // Process-wide state of the control units, before any form.

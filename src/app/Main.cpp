@@ -171,7 +171,7 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_GETMINMAXINFO: {
         const LRESULT result = TForm::WndProc(Msg, WParam, LParam);
         auto* info = reinterpret_cast<MINMAXINFO*>(LParam);
-        info->ptMinTrackSize = POINT{MinimumTrackSize, MinimumTrackSize};
+        info->ptMinTrackSize = POINT{ScaleValue(MinimumTrackSize), ScaleValue(MinimumTrackSize)};
         return result;
     }
     case WM_CAPTURECHANGED:

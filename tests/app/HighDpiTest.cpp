@@ -168,6 +168,10 @@ TEST_F(HighDpiTest, TheClockShowsItsLayoutAtTheScreensDpi)
     EXPECT_EQ(form->shlTime->Left(), 16);
     EXPECT_EQ(form->shlTime->Top(), 10);
     EXPECT_EQ(form->shlIT->Top(), 36);
+    MINMAXINFO limits{};
+    SendMessageA(form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, ScaleToDpi(32, dpi)) << "the smallest size, 32 x 32";
+    EXPECT_EQ(limits.ptMinTrackSize.y, ScaleToDpi(32, dpi));
     ExpectClockAt(dpi, Scaled(form->BoundsRect(), dpi));
 }
 

@@ -171,7 +171,7 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_GETMINMAXINFO: {
         const LRESULT result = TForm::WndProc(Msg, WParam, LParam);
         auto* info = reinterpret_cast<MINMAXINFO*>(LParam);
-        info->ptMinTrackSize = POINT{MinimumTrackSize, MinimumTrackSize};
+        info->ptMinTrackSize = POINT{ScaleValue(MinimumTrackSize), ScaleValue(MinimumTrackSize)};
         return result;
     }
     case WM_CAPTURECHANGED:
@@ -332,7 +332,7 @@ void TfrmMain::EndSession()
 void TfrmMain::BringOnScreen()
 {
     // Partly visible is left alone: the user may drag the clock partly off-screen on purpose.
-    const RECT bounds = BoundsRect();
+    const RECT bounds = ScaledBoundsRect();
     if (MonitorFromRect(&bounds, MONITOR_DEFAULTTONULL))
         return;
     MONITORINFO monitor{};
@@ -341,9 +341,11 @@ void TfrmMain::BringOnScreen()
         return;
     const RECT& work = monitor.rcWork;
     // Into the work area as far as it fits; a clock larger than the area shows its top left.
-    const int left = std::max<int>(work.left, std::min<int>(bounds.left, work.right - Width()));
-    const int top = std::max<int>(work.top, std::min<int>(bounds.top, work.bottom - Height()));
-    SetBounds(left, top, Width(), Height());
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    const int left = std::max<int>(work.left, std::min<int>(bounds.left, work.right - width));
+    const int top = std::max<int>(work.top, std::min<int>(bounds.top, work.bottom - height));
+    SetBounds(UnscaleValue(left), UnscaleValue(top), Width(), Height());
 }
 
 void TfrmMain::Timer1Timer(TObject*)
@@ -405,7 +407,7 @@ void TfrmMain::pomVisibleClick(TObject*)
     } else {
         // Kept while hidden: a minimised window's bounds are those it is restored to.
         BringOnScreen();
-        const RECT bounds = BoundsRect();
+        const RECT bounds = ScaledBoundsRect();
         SetVisible(true);
         OpenIcon(Handle());
         // A window manager places a window that is mapped again as it likes (icewm puts it at

@@ -7,6 +7,7 @@
 #include "toolkit/Jpeg.h"
 #include "toolkit/SysUtils.h"
 #include "toolkit/Threads.h"
+#include "toolkit/logic/DpiScale.h"
 #include "toolkit/logic/JpegDecode.h"
 
 #include <exception>
@@ -109,8 +110,9 @@ void ReadBackgroundPictureAhead() noexcept
         // and then ImageLoad loads again.
         if (!dynamic_cast<TJPEGImage*>(NewGraphicForFile(name).get()) || !FileExists(name))
             return;
-        const SIZE shown{ini.ReadInteger("Window", "Width", 162),
-                         ini.ReadInteger("Window", "Height", 122)};
+        const int dpi = ScreenPixelsPerInch();
+        const SIZE shown{ScaleToDpi(ini.ReadInteger("Window", "Width", 162), dpi),
+                         ScaleToDpi(ini.ReadInteger("Window", "Height", 122), dpi)};
         pictureReadAhead = std::make_unique<TPictureReader>(std::move(name), shown);
     } catch (...) {
         // Loaded when the settings are read, as without reading ahead.
@@ -124,7 +126,8 @@ void DropBackgroundPictureReadAhead() noexcept
 
 void TfrmMain::ImageLoad()
 {
-    const SIZE shown{Image1->Width(), Image1->Height()};
+    const RECT client = Image1->ScaledClientRect();
+    const SIZE shown{client.right, client.bottom};
     std::optional<LoadedPicture> loaded = TakePictureReadAhead(BackgroundFileName, shown);
     if (!loaded)
         loaded = LoadPicture(BackgroundFileName, shown);

@@ -6,6 +6,7 @@
 #include "app/Option.h"
 #include "app/StartupTrace.h"
 #include "controls/FontNameComboBox.h"
+#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 
 #include <windows.h>
@@ -35,11 +36,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
             return 0;
     }
 
-    // Decoded while the windows are made.
-    ReadBackgroundPictureAhead();
-    StartupMark("picture read ahead");
     std::unique_ptr<TApplication> application;
     try {
+        OnDemand::SetDpiAwareness();
+        // Decoded while the windows are made.
+        ReadBackgroundPictureAhead();
+        StartupMark("picture read ahead");
         application = std::make_unique<TApplication>();
         StartupMark("application");
         // Process-wide state of the control units, before any form.

@@ -5,6 +5,7 @@
 #include "toolkit/Printers.h"
 #include "toolkit/SysUtils.h"
 #include "toolkit/logic/DbcsText.h"
+#include "toolkit/logic/DpiScale.h"
 
 #include <cstring>
 #include <memory>
@@ -72,14 +73,16 @@ std::vector<FontEntry> EnumerateFaces(HDC dc)
     return entries;
 }
 
-void DrawIcon(TCanvas& canvas, const IconSource& icon, const RECT& rect)
+// Drawn at the DPI of the list's font, like the text beside it.
+void DrawIcon(TCanvas& canvas, const IconSource& icon, const RECT& rect, int dpi)
 {
     if (!icon.dc)
         return;
     canvas.SetCopyMode(SRCINVERT);
-    const int y = rect.top + (rect.bottom - rect.top - icon.height) / 2;
-    BitBlt(canvas.Handle(), rect.left + 2, y, icon.width, icon.height, icon.dc.Get(), 0, 0,
-           static_cast<DWORD>(canvas.CopyMode()));
+    const int width = ScaleToDpi(icon.width, dpi), height = ScaleToDpi(icon.height, dpi);
+    const int y = rect.top + (rect.bottom - rect.top - height) / 2;
+    StretchBlt(canvas.Handle(), rect.left + ScaleToDpi(2, dpi), y, width, height, icon.dc.Get(), 0,
+               0, icon.width, icon.height, static_cast<DWORD>(canvas.CopyMode()));
     canvas.SetCopyMode(SRCCOPY);
 }
 
@@ -210,7 +213,8 @@ void DrawFontNameItem(TCanvas* Canvas, bool TextFontFace, TFontNameFilters Colle
         Canvas->Font()->SetName(name);
         Canvas->Font()->SetCharset(DEFAULT_CHARSET);
     }
-    int offset = 2;
+    const int dpi = Canvas->Font()->PixelsPerInch();
+    int offset = ScaleToDpi(2, dpi);
     if (IconVisible) {
         const TFontNameFilters filters = FontNameFiltersOf(*Items, Index);
         const bool trueType = filters.Contains(fnfTrueType) && Collect.Contains(fnfTrueType);
@@ -221,9 +225,9 @@ void DrawFontNameItem(TCanvas* Canvas, bool TextFontFace, TFontNameFilters Colle
         else
             icon = printer ? &deviceTypeIcon : (trueType ? &trueTypeIcon : nullptr);
         if (icon)
-            DrawIcon(*Canvas, *icon, Rect);
+            DrawIcon(*Canvas, *icon, Rect, dpi);
         // Every name of the list starts after the icon column.
-        offset = 20;
+        offset = ScaleToDpi(20, dpi);
     }
     Canvas->Brush()->SetStyle(bsClear);
     if (!Enabled)

@@ -238,13 +238,13 @@ void TShadowLabel::Paint()
 {
     const std::string text = DrawnText();
     const UINT flags = DrawFlags();
-    const RECT client = ClientRect();
+    const RECT client = ScaledClientRect();
     // An opaque label is built off screen and reaches the screen in one copy. A label too large
     // for an off-screen bitmap is still painted, directly.
     std::unique_ptr<TBitmap> buffer;
     if (Flickerless && !Transparent()) {
         try {
-            buffer = std::make_unique<TBitmap>(ClientWidth(), ClientHeight(), pf24bit);
+            buffer = std::make_unique<TBitmap>(client.right, client.bottom, pf24bit);
         } catch (const Exception&) {
             buffer.reset();
         }
@@ -276,14 +276,15 @@ void TShadowLabel::PaintText(TCanvas& Target, const std::string& Text, UINT Flag
     const int length = static_cast<int>(Text.size());
 
     std::string measured = Text; // DrawTextExA takes a writable buffer
-    RECT rect = ClientRect();
+    const RECT client = ScaledClientRect();
+    RECT rect = client;
     DrawTextExA(dc, measured.data(), length, &rect, Flags | DT_CALCRECT, nullptr);
     const int textHeight = rect.bottom - rect.top;
-    rect = ClientRect();
+    rect = client;
     if (Layout() == tlCenter)
-        OffsetRect(&rect, 0, (Height() - textHeight) / 2);
+        OffsetRect(&rect, 0, (client.bottom - textHeight) / 2);
     else if (Layout() == tlBottom)
-        OffsetRect(&rect, 0, Height() - textHeight);
+        OffsetRect(&rect, 0, client.bottom - textHeight);
 
     const bool enabled = Enabled();
     const TColor shadowColor = enabled ? shadow_->Color() : clGray;
@@ -291,7 +292,7 @@ void TShadowLabel::PaintText(TCanvas& Target, const std::string& Text, UINT Flag
     const TColor textColor = enabled ? Font()->Color() : clBtnShadow;
     auto drawCopy = [&](const TShadow& copy, TColor color) {
         RECT moved = rect;
-        OffsetRect(&moved, copy.OffsetLeft(), copy.OffsetTop());
+        OffsetRect(&moved, ScaleValue(copy.OffsetLeft()), ScaleValue(copy.OffsetTop()));
         SetTextColor(dc, ColorToRGB(color));
         DrawTextA(dc, Text.data(), length, &moved, Flags);
     };

@@ -30,7 +30,7 @@ protected:
         TCanvasBorrow borrow(canvas, DC);
         canvas.Font()->Assign(Font());
         canvas.Brush()->SetStyle(bsClear);
-        canvas.TextOut(2, 2, text_);
+        canvas.TextOut(ScaleValue(2), ScaleValue(2), text_);
     }
 
 private:
@@ -161,12 +161,14 @@ void TURLLink::MouseMove(TShiftState, int, int)
         TCanvas measure;
         TCanvasBorrow borrow(measure, MeasuringDC());
         measure.Font()->Assign(&hintFormFont_);
+        measure.Font()->SetPixelsPerInch(hint.CurrentPPI());
         text = measure.TextExtent(link_);
     }
-    hint.SetClientWidth(text.cx + 6);
-    hint.SetHeight(text.cy + 3);
-    hint.SetTop(pointer.y + hintOffsetY_);
-    hint.SetLeft(pointer.x + hintOffsetX_);
+    // Measured in pixels; the hint's size, place and offsets are layout values.
+    hint.SetClientWidth(ScaleFromDpiCovering(text.cx, hint.CurrentPPI()) + 6);
+    hint.SetHeight(ScaleFromDpiCovering(text.cy, hint.CurrentPPI()) + 3);
+    hint.SetTop(hint.UnscaleValue(pointer.y) + hintOffsetY_);
+    hint.SetLeft(hint.UnscaleValue(pointer.x) + hintOffsetX_);
     hint.SetText(link_);
     ShowWindow(hint.Handle(), SW_SHOWNA);
     UpdateWindow(hint.Handle());

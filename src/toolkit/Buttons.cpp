@@ -80,11 +80,11 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 void TSpeedButton::Paint()
 {
     HDC dc = Canvas()->Handle();
-    RECT face = ClientRect();
+    RECT face = ScaledClientRect();
     const bool down = Pressed();
     if (!flat_) {
         DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
-        InflateRect(&face, -2, -2);
+        InflateRect(&face, -ScaleValue(2), -ScaleValue(2));
     } else if (down) {
         DrawEdge(dc, &face, BDR_SUNKENOUTER, BF_RECT);
     } else if (mouseInside_ && Enabled()) {
@@ -95,9 +95,9 @@ void TSpeedButton::Paint()
     canvas->Font()->Assign(parentFont_ && Parent() ? Parent()->Font() : Font());
     canvas->Brush()->SetStyle(bsClear);
     canvas->RequireFontAndBrush();
-    RECT text = ClientRect();
+    RECT text = ScaledClientRect();
     if (down)
-        OffsetRect(&text, 1, 1);
+        OffsetRect(&text, ScaleValue(1), ScaleValue(1));
     const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     const std::string& caption = Caption();
     if (!Enabled()) {

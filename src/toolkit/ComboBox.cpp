@@ -170,14 +170,23 @@ void TCustomComboBox::CreateParams(TCreateParams& Params)
     Params.Style |= WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_HASSTRINGS;
     if (style_ == csOwnerDrawFixed)
         Params.Style |= CBS_OWNERDRAWFIXED;
-    Params.Height = WindowHeight();
+    Params.Height = ScaleValue(WindowHeight());
 }
 
 void TCustomComboBox::BoundsChanged(const RECT&)
 {
-    if (HandleAllocated())
-        SetWindowPos(Handle(), nullptr, Left(), Top(), Width(), WindowHeight(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!HandleAllocated())
+        return;
+    const RECT bounds = ScaledBoundsRect();
+    SetWindowPos(Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                 ScaleValue(WindowHeight()), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TCustomComboBox::CurrentPPIChanged()
+{
+    TWinControl::CurrentPPIChanged();
+    // The item height is measured once, when the window is made.
+    RecreateWnd();
 }
 
 void TCustomComboBox::FontChanged()
@@ -219,7 +228,7 @@ LRESULT TCustomComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
             // The selection field keeps the measured height; some combo implementations size
             // it from the font instead.
             if (style_ == csOwnerDrawFixed)
-                SendMessageA(Handle(), CB_SETITEMHEIGHT, WPARAM(-1), itemHeight_);
+                SendMessageA(Handle(), CB_SETITEMHEIGHT, WPARAM(-1), ScaleValue(itemHeight_));
             FillWindow();
             CreateWnd();
         }
@@ -242,7 +251,7 @@ LRESULT TCustomComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         }
         return 0;
     case CN_MEASUREITEM:
-        reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->itemHeight = UINT(itemHeight_);
+        reinterpret_cast<MEASUREITEMSTRUCT*>(LParam)->itemHeight = UINT(ScaleValue(itemHeight_));
         return TRUE;
     case CN_DRAWITEM:
         DrawItemMessage(*reinterpret_cast<const DRAWITEMSTRUCT*>(LParam));

@@ -46,6 +46,7 @@ protected:
     LRESULT DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam) override;
     void BoundsChanged(const RECT& OldBounds) override;
     void FontChanged() override;
+    void CurrentPPIChanged() override;
 
     // The window exists with its items and selection; subclasses add to it.
     virtual void CreateWnd() {}

@@ -24,9 +24,15 @@ TShiftState ShiftStateFromKeys(WPARAM keys)
 
 // ---- TControl
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner)
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), currentPPI_(ScreenPixelsPerInch())
 {
-    font_.OnChange = [this](TObject*) { FontChanged(); };
+    font_.OnChange = [this](TObject*) {
+        // A font assigned from another control keeps showing at this control's DPI.
+        if (font_.PixelsPerInch() != CurrentPPI())
+            font_.SetPixelsPerInch(CurrentPPI());
+        else
+            FontChanged();
+    };
 }
 
 TControl::~TControl()
@@ -43,6 +49,56 @@ void TControl::SetParent(TWinControl* Value)
         parent_->RemoveControl(this);
     if (Value)
         Value->InsertControl(this);
+    if (CurrentPPI() != font_.PixelsPerInch())
+        CurrentPPIChanged();
+}
+
+int TControl::CurrentPPI() const
+{
+    return parent_ ? parent_->CurrentPPI() : currentPPI_;
+}
+
+void TControl::SetCurrentPPI(int Value)
+{
+    if (Value <= 0 || Value == currentPPI_)
+        return;
+    currentPPI_ = Value;
+    CurrentPPIChanged();
+}
+
+void TControl::CurrentPPIChanged()
+{
+    font_.SetPixelsPerInch(CurrentPPI());
+}
+
+RECT TControl::ScaledRect(const RECT& Bounds) const
+{
+    const int left = ScaleValue(Bounds.left);
+    const int top = ScaleValue(Bounds.top);
+    return {left, top, left + ScaleValue(Bounds.right - Bounds.left),
+            top + ScaleValue(Bounds.bottom - Bounds.top)};
+}
+
+RECT TControl::UnscaledRect(const RECT& Pixels) const
+{
+    const int left = UnscaleValue(Pixels.left);
+    const int top = UnscaleValue(Pixels.top);
+    return {left, top, left + UnscaleValue(Pixels.right - Pixels.left),
+            top + UnscaleValue(Pixels.bottom - Pixels.top)};
+}
+
+RECT TControl::ScaledBoundsRect() const
+{
+    // Filling the parent means its whole client area, whatever the rounding of the two sizes.
+    if (align_ == alClient && parent_)
+        return parent_->ScaledClientRect();
+    return ScaledRect(BoundsRect());
+}
+
+RECT TControl::ScaledClientRect() const
+{
+    const RECT bounds = ScaledBoundsRect();
+    return {0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -66,8 +122,9 @@ void TControl::BoundsChanged(const RECT& OldBounds)
 {
     if (parent_ && parent_->HandleAllocated() && visible_ && CanPaint()) {
         HWND window = parent_->Handle();
-        InvalidateRect(window, &OldBounds, FALSE);
-        const RECT bounds = BoundsRect();
+        const RECT old = ScaledRect(OldBounds);
+        InvalidateRect(window, &old, FALSE);
+        const RECT bounds = ScaledBoundsRect();
         InvalidateRect(window, &bounds, FALSE);
     }
 }
@@ -152,7 +209,7 @@ void TControl::Invalidate()
 {
     if (parent_ && parent_->HandleAllocated() && visible_ && CanPaint() &&
         !parent_->IsDestroying()) {
-        const RECT bounds = BoundsRect();
+        const RECT bounds = ScaledBoundsRect();
         InvalidateRect(parent_->Handle(), &bounds, FALSE);
     }
 }
@@ -279,7 +336,7 @@ void TWinControl::RemoveControl(TControl* AControl)
 {
     // Repaint where the control was, unless this window goes too.
     if (handle_ && !IsDestroying() && AControl->Visible()) {
-        const RECT bounds = AControl->BoundsRect();
+        const RECT bounds = AControl->ScaledBoundsRect();
         InvalidateRect(handle_, &bounds, FALSE);
     }
     if (mouseCapture_ == AControl)
@@ -327,10 +384,8 @@ int TWinControl::ClientWidth() const
     if (!handle_)
         return Width();
     if (IsIconic(handle_))
-        return std::max(0, Width() - static_cast<int>(RestoredFrameSize(handle_).cx));
-    RECT client{};
-    GetClientRect(handle_, &client);
-    return client.right;
+        return std::max(0, Width() - UnscaleValue(RestoredFrameSize(handle_).cx));
+    return UnscaleValue(ScaledClientRect().right);
 }
 
 int TWinControl::ClientHeight() const
@@ -338,10 +393,33 @@ int TWinControl::ClientHeight() const
     if (!handle_)
         return Height();
     if (IsIconic(handle_))
-        return std::max(0, Height() - static_cast<int>(RestoredFrameSize(handle_).cy));
+        return std::max(0, Height() - UnscaleValue(RestoredFrameSize(handle_).cy));
+    return UnscaleValue(ScaledClientRect().bottom);
+}
+
+RECT TWinControl::ScaledClientRect() const
+{
+    if (!handle_ || IsIconic(handle_))
+        return {0, 0, ScaleValue(ClientWidth()), ScaleValue(ClientHeight())};
     RECT client{};
     GetClientRect(handle_, &client);
-    return client.bottom;
+    return client;
+}
+
+void TWinControl::CurrentPPIChanged()
+{
+    TControl::CurrentPPIChanged();
+    for (TControl* control : controls_) {
+        control->CurrentPPIChanged();
+        auto* windowed = dynamic_cast<TWinControl*>(control);
+        if (windowed && windowed->handle_) {
+            const RECT bounds = windowed->ScaledBoundsRect();
+            SetWindowPos(windowed->handle_, nullptr, bounds.left, bounds.top,
+                         bounds.right - bounds.left, bounds.bottom - bounds.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    Invalidate();
 }
 
 void TWinControl::SetVisible(bool Value)
@@ -433,7 +511,7 @@ void TWinControl::BoundsChanged(const RECT&)
         WINDOWPLACEMENT placement{};
         placement.length = sizeof placement;
         GetWindowPlacement(handle_, &placement);
-        const RECT bounds = BoundsRect();
+        const RECT bounds = ScaledBoundsRect();
         const POINT offset = WorkAreaOffset(handle_, bounds);
         placement.rcNormalPosition = bounds;
         OffsetRect(&placement.rcNormalPosition, -offset.x, -offset.y);
@@ -443,7 +521,9 @@ void TWinControl::BoundsChanged(const RECT&)
         Realign();
         return;
     }
-    SetWindowPos(handle_, nullptr, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT bounds = ScaledBoundsRect();
+    SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinControl::TextChanged()

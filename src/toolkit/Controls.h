@@ -3,6 +3,7 @@
 
 #include "toolkit/Classes.h"
 #include "toolkit/Graphics.h"
+#include "toolkit/logic/DpiScale.h"
 
 #include <exception>
 #include <functional>
@@ -54,6 +55,15 @@ public:
     void SetHeight(int Value) { SetBounds(left_, top_, width_, Value); }
     virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
     RECT BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+
+    // Bounds and sizes are layout values, pixels at 96 dpi; the window shows them at its DPI.
+    int CurrentPPI() const;
+    int ScaleValue(int Value) const { return ScaleToDpi(Value, CurrentPPI()); }
+    int UnscaleValue(int Value) const { return ScaleFromDpi(Value, CurrentPPI()); }
+    // The bounds in the parent's client area and the client area, in pixels at CurrentPPI: where
+    // the control is on the screen and what it paints.
+    RECT ScaledBoundsRect() const;
+    virtual RECT ScaledClientRect() const;
 
     virtual int ClientWidth() const { return width_; }
     virtual int ClientHeight() const { return height_; }
@@ -135,6 +145,13 @@ protected:
 
     // Stores the bounds without moving anything (a window reported its new place).
     void UpdateBoundsFields(const RECT& Bounds);
+    // Layout bounds in pixels at CurrentPPI, and pixels back as layout bounds.
+    RECT ScaledRect(const RECT& Bounds) const;
+    RECT UnscaledRect(const RECT& Pixels) const;
+    // The control is shown at another DPI now (a new parent, another monitor): its font follows.
+    virtual void CurrentPPIChanged();
+    // A control without a parent (a form) takes the DPI of its window.
+    void SetCurrentPPI(int Value);
 
 private:
     TWinControl* parent_ = nullptr;
@@ -151,6 +168,7 @@ private:
     TColor color_ = clBtnFace;
     TPopupMenu* popupMenu_ = nullptr;
     TCursor cursor_ = crDefault;
+    int currentPPI_;
 
     friend class TWinControl;
 };
@@ -197,7 +215,7 @@ public:
     TControl* Controls(int Index) const { return controls_.at(static_cast<size_t>(Index)); }
     void InsertControl(TControl* AControl);
     void RemoveControl(TControl* AControl);
-    // The topmost visible windowless child at a client point, or null.
+    // The topmost visible windowless child at a client point (in pixels), or null.
     TControl* ControlAtPos(POINT Point) const;
 
     int ClientWidth() const override;
@@ -205,6 +223,7 @@ public:
     void SetVisible(bool Value) override;
     void SetEnabled(bool Value) override;
     void Invalidate() override;
+    RECT ScaledClientRect() const override;
 
     // Destroys the window and makes it again with the current parameters; windowed children
     // are made again with it.
@@ -243,6 +262,7 @@ protected:
     void BoundsChanged(const RECT& OldBounds) override;
     void TextChanged() override;
     void ColorChanged() override;
+    void CurrentPPIChanged() override;
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);

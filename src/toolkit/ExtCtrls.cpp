@@ -35,7 +35,7 @@ void TImage::Paint()
         Canvas()->Draw(0, 0, graphic);
         return;
     }
-    const RECT client = ClientRect();
+    const RECT client = ScaledClientRect();
     if (client.right <= 0 || client.bottom <= 0)
         return;
     // Shrinking makes the platform go over the picture's pixels behind every painted pixel, even
@@ -65,23 +65,24 @@ void TImage::Paint()
 
 namespace {
 
-// A one-pixel line of a colour through the DC's own brush.
+// A line of a colour through the DC's own brush.
 void Line(HDC dc, int x, int y, int width, int height, TColor color)
 {
     SetDCBrushColor(dc, ColorToRGB(color));
     PatBlt(dc, x, y, width, height, PATCOPY);
 }
 
-// The edge of a rectangle: top and left in one colour, bottom and right in the other.
-void BevelRect(HDC dc, const RECT& r, TColor topLeft, TColor bottomRight)
+// The edge of a rectangle, `t` pixels thick (one at 96 dpi): top and left in one colour, bottom
+// and right in the other.
+void BevelRect(HDC dc, const RECT& r, TColor topLeft, TColor bottomRight, int t)
 {
     const int width = r.right - r.left, height = r.bottom - r.top;
     if (width <= 0 || height <= 0)
         return;
-    Line(dc, r.left, r.top, width, 1, topLeft);
-    Line(dc, r.left, r.top, 1, height, topLeft);
-    Line(dc, r.left, r.bottom - 1, width, 1, bottomRight);
-    Line(dc, r.right - 1, r.top, 1, height, bottomRight);
+    Line(dc, r.left, r.top, width, t, topLeft);
+    Line(dc, r.left, r.top, t, height, topLeft);
+    Line(dc, r.left, r.bottom - t, width, t, bottomRight);
+    Line(dc, r.right - t, r.top, t, height, bottomRight);
 }
 
 } // namespace
@@ -115,31 +116,32 @@ void TBevel::Paint()
     // A lowered bevel is dark where the light comes from (top left); a raised one the reverse.
     const TColor dark = style_ == bsLowered ? clBtnShadow : clBtnHighlight;
     const TColor light = style_ == bsLowered ? clBtnHighlight : clBtnShadow;
-    const int w = Width(), h = Height();
+    const RECT client = ScaledClientRect();
+    const int w = client.right, h = client.bottom, t = ScaleValue(1);
     switch (shape_) {
     case bsBox:
-        BevelRect(dc, RECT{0, 0, w, h}, dark, light);
+        BevelRect(dc, RECT{0, 0, w, h}, dark, light, t);
         break;
     case bsFrame:
         // Two offset rectangles: an etched groove (lowered) or ridge (raised).
-        BevelRect(dc, RECT{1, 1, w, h}, light, light);
-        BevelRect(dc, RECT{0, 0, w - 1, h - 1}, dark, dark);
+        BevelRect(dc, RECT{t, t, w, h}, light, light, t);
+        BevelRect(dc, RECT{0, 0, w - t, h - t}, dark, dark, t);
         break;
     case bsTopLine:
-        Line(dc, 0, 0, w, 1, dark);
-        Line(dc, 0, 1, w, 1, light);
+        Line(dc, 0, 0, w, t, dark);
+        Line(dc, 0, t, w, t, light);
         break;
     case bsBottomLine:
-        Line(dc, 0, h - 2, w, 1, dark);
-        Line(dc, 0, h - 1, w, 1, light);
+        Line(dc, 0, h - 2 * t, w, t, dark);
+        Line(dc, 0, h - t, w, t, light);
         break;
     case bsLeftLine:
-        Line(dc, 0, 0, 1, h, dark);
-        Line(dc, 1, 0, 1, h, light);
+        Line(dc, 0, 0, t, h, dark);
+        Line(dc, t, 0, t, h, light);
         break;
     case bsRightLine:
-        Line(dc, w - 2, 0, 1, h, dark);
-        Line(dc, w - 1, 0, 1, h, light);
+        Line(dc, w - 2 * t, 0, t, h, dark);
+        Line(dc, w - t, 0, t, h, light);
         break;
     case bsSpacer:
         break;
@@ -170,8 +172,8 @@ void TPanel::PaintWindow(HDC DC, const RECT& Update)
     SavedDC state(DC);
     SelectObject(DC, GetStockObject(DC_BRUSH));
     const bool lowered = bevelOuter_ == bvLowered;
-    BevelRect(DC, ClientRect(), lowered ? clBtnShadow : clBtnHighlight,
-              lowered ? clBtnHighlight : clBtnShadow);
+    BevelRect(DC, ScaledClientRect(), lowered ? clBtnShadow : clBtnHighlight,
+              lowered ? clBtnHighlight : clBtnShadow, ScaleValue(1));
 }
 
 // ---- TTimer

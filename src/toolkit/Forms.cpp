@@ -1,5 +1,6 @@
 #include "toolkit/Forms.h"
 
+#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ SIZE TForm::FrameSize()
     CreateParams(params);
     RECT frame{};
     AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
-    return {frame.right - frame.left, frame.bottom - frame.top};
+    return {UnscaleValue(frame.right - frame.left), UnscaleValue(frame.bottom - frame.top)};
 }
 
 void TForm::SetVisible(bool Value)
@@ -177,14 +178,15 @@ void TForm::ShowWindowNow()
         TForm* main = Application ? Application->MainForm() : nullptr;
         if (position_ == poMainFormCenter && main && main != this && main->HandleAllocated())
             GetWindowRect(main->Handle(), &area);
-        int left = area.left + (area.right - area.left - Width()) / 2;
-        int top = area.top + (area.bottom - area.top - Height()) / 2;
+        const RECT bounds = ScaledBoundsRect();
+        int left = area.left + (area.right - area.left - (bounds.right - bounds.left)) / 2;
+        int top = area.top + (area.bottom - area.top - (bounds.bottom - bounds.top)) / 2;
         if (position_ == poScreenCenter) {
             left = std::max(left, 0);
             top = std::max(top, 0);
             centred_ = true;
         }
-        SetBounds(left, top, Width(), Height());
+        SetBounds(UnscaleValue(left), UnscaleValue(top), Width(), Height());
     }
     ShowWindow(window, ShowCommand(windowState_));
 }
@@ -223,6 +225,13 @@ void TForm::CreateParams(TCreateParams& Params)
 void TForm::CreateHandle()
 {
     TWinControl::CreateHandle();
+    // Made at the screen's DPI; a window that Windows put on a monitor of another DPI is laid
+    // out again at that monitor's.
+    if (const int dpi = static_cast<int>(OnDemand::GetDpiForWindow(Handle()));
+        dpi && dpi != CurrentPPI()) {
+        SetCurrentPPI(dpi);
+        BoundsChanged(BoundsRect());
+    }
     if (!icon_.Empty())
         SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
 }
@@ -359,6 +368,16 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case CM_RELEASE:
         delete this;
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: the same layout at the new DPI, in the rectangle
+        // that Windows suggests for it.
+        SetCurrentPPI(LOWORD(WParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(LParam);
+        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     }
     return TWinControl::WndProc(Msg, WParam, LParam);
 }

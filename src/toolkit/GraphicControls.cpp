@@ -22,7 +22,7 @@ TControl* TWinControl::ControlAtPos(POINT Point) const
         TControl* control = controls_[i];
         if (dynamic_cast<TWinControl*>(control) || !control->Visible() || !control->Enabled())
             continue;
-        const RECT bounds = control->BoundsRect();
+        const RECT bounds = control->ScaledBoundsRect();
         if (PtInRect(&bounds, Point))
             return control;
     }
@@ -35,8 +35,10 @@ void TWinControl::RouteMouse(UINT Msg, WPARAM WParam, LPARAM LParam)
     TShiftState shift = ShiftStateFromKeys(WParam);
     TControl* hit = ControlAtPos(point);
     TControl* target = mouseCapture_ ? mouseCapture_ : (hit ? hit : this);
-    const POINT local =
-        target == this ? point : POINT{point.x - target->Left(), point.y - target->Top()};
+    // Handlers see layout values, like the bounds they move the control by.
+    const RECT targetBounds = target == this ? RECT{} : target->ScaledBoundsRect();
+    const POINT local{UnscaleValue(point.x - targetBounds.left),
+                      UnscaleValue(point.y - targetBounds.top)};
 
     auto press = [&](TMouseButton button, bool doubleClick) {
         if (doubleClick)
@@ -125,7 +127,9 @@ void TWinControl::ContextMenu(LPARAM LParam)
     TControl* target = this;
     if (screen.x == -1 && screen.y == -1) {
         // From the keyboard: open at the middle of the window.
-        screen = ClientToScreen(POINT{ClientWidth() / 2, ClientHeight() / 2});
+        const RECT client = ScaledClientRect();
+        screen = POINT{client.right / 2, client.bottom / 2};
+        ::ClientToScreen(handle_, &screen);
     } else {
         POINT client = screen;
         ::ScreenToClient(handle_, &client);
@@ -165,7 +169,7 @@ void TWinControl::Paint()
 
 void TWinControl::PaintTo(HDC DC)
 {
-    PaintWindow(DC, ClientRect());
+    PaintWindow(DC, ScaledClientRect());
 }
 
 void TWinControl::PaintWindow(HDC DC, const RECT& Update)
@@ -182,7 +186,7 @@ void TWinControl::PaintWindow(HDC DC, const RECT& Update)
         auto* graphic = dynamic_cast<TGraphicControl*>(control);
         if (!graphic || !graphic->Visible())
             continue;
-        const RECT bounds = graphic->BoundsRect();
+        const RECT bounds = graphic->ScaledBoundsRect();
         RECT visible{};
         if (!IntersectRect(&visible, &bounds, &Update))
             continue;

@@ -2,6 +2,7 @@
 
 #include "toolkit/SysUtils.h"
 #include "toolkit/logic/DbcsText.h"
+#include "toolkit/logic/DpiScale.h"
 
 #include <cstring>
 #include <utility>
@@ -35,7 +36,11 @@ HDC MeasuringDC()
 
 // ---- TFont
 
-TFont::TFont() : name_(Ansi(u8"ＭＳ Ｐゴシック")), height_(-MulDiv(9, ScreenPixelsPerInch(), 72)) {}
+TFont::TFont()
+    : name_(Ansi(u8"ＭＳ Ｐゴシック")), height_(-MulDiv(9, DefaultPixelsPerInch, 72)),
+      pixelsPerInch_(ScreenPixelsPerInch())
+{
+}
 
 void TFont::SetName(std::string_view Value)
 {
@@ -48,20 +53,34 @@ void TFont::SetName(std::string_view Value)
 
 void TFont::SetHeight(int Value)
 {
-    if (Value == height_)
+    if (Value == height_ && size_ == 0)
         return;
     height_ = Value;
+    size_ = 0;
     Changed();
 }
 
 int TFont::Size() const
 {
-    return -MulDiv(height_, 72, ScreenPixelsPerInch());
+    return size_ != 0 ? size_ : -MulDiv(height_, 72, DefaultPixelsPerInch);
 }
 
 void TFont::SetSize(int Value)
 {
-    SetHeight(-MulDiv(Value, ScreenPixelsPerInch(), 72));
+    const int height = -MulDiv(Value, DefaultPixelsPerInch, 72);
+    if (Value == size_ && height == height_)
+        return;
+    height_ = height;
+    size_ = Value;
+    Changed();
+}
+
+void TFont::SetPixelsPerInch(int Value)
+{
+    if (Value == pixelsPerInch_ || Value <= 0)
+        return;
+    pixelsPerInch_ = Value;
+    Changed();
 }
 
 void TFont::SetColor(TColor Value)
@@ -109,7 +128,8 @@ HFONT TFont::Handle()
 {
     if (stale_ || !handle_) {
         LOGFONTA font{};
-        font.lfHeight = height_;
+        font.lfHeight =
+            size_ != 0 ? -MulDiv(size_, pixelsPerInch_, 72) : ScaleToDpi(height_, pixelsPerInch_);
         font.lfWeight = style_.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
         font.lfItalic = style_.Contains(fsItalic);
         font.lfUnderline = style_.Contains(fsUnderline);
@@ -136,11 +156,14 @@ void TFont::Assign(TPersistent* Source)
     auto* source = dynamic_cast<TFont*>(Source);
     if (!source)
         return TPersistent::Assign(Source);
-    if (name_ == source->name_ && height_ == source->height_ && color_ == source->color_ &&
+    if (name_ == source->name_ && height_ == source->height_ && size_ == source->size_ &&
+        pixelsPerInch_ == source->pixelsPerInch_ && color_ == source->color_ &&
         charset_ == source->charset_ && style_ == source->style_ && quality_ == source->quality_)
         return;
     name_ = source->name_;
     height_ = source->height_;
+    size_ = source->size_;
+    pixelsPerInch_ = source->pixelsPerInch_;
     color_ = source->color_;
     charset_ = source->charset_;
     style_ = source->style_;
@@ -331,8 +354,9 @@ void TIcon::SetHandle(IconHandle Value)
 
 void TIcon::LoadFromResourceName(HINSTANCE Instance, const char* ResourceName, int Size)
 {
+    const int pixels = ScaleToDpi(Size, ScreenPixelsPerInch());
     auto handle = static_cast<HICON>(
-        LoadImageA(Instance, ResourceName, IMAGE_ICON, Size, Size, Size ? 0 : LR_DEFAULTSIZE));
+        LoadImageA(Instance, ResourceName, IMAGE_ICON, pixels, pixels, Size ? 0 : LR_DEFAULTSIZE));
     if (!handle)
         RaiseLastOSError("LoadImageA");
     SetHandle(IconHandle(handle));

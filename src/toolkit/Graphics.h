@@ -72,11 +72,16 @@ public:
 
     const std::string& Name() const { return name_; }
     void SetName(std::string_view Value);
-    // Height in pixels; negative for the character height, as in a LOGFONT.
+    // Height in pixels at 96 dpi; negative for the character height, as in a LOGFONT.
     int Height() const { return height_; }
     void SetHeight(int Value);
+    // Points, the same at any DPI.
     int Size() const;
     void SetSize(int Value);
+    // The DPI the font is made for (the screen's, or that of the window it shows in): its
+    // handle's height is Height scaled to it.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int Value);
     TColor Color() const { return color_; }
     void SetColor(TColor Value);
     int Charset() const { return charset_; }
@@ -98,6 +103,10 @@ private:
 
     std::string name_;
     int height_;
+    // The size in points when it was given in points (0 otherwise): made at any DPI from the
+    // points themselves, not from the height rounded to 96 dpi.
+    int size_ = 0;
+    int pixelsPerInch_;
     TColor color_ = clWindowText;
     int charset_ = DEFAULT_CHARSET;
     TFontStyles style_;
@@ -219,7 +228,8 @@ public:
     HICON Handle() const { return handle_.Get(); }
     // Takes ownership of the icon; an empty handle clears the picture.
     void SetHandle(IconHandle Value);
-    // Loads an icon resource of the module at the given size (0 for the system's icon size).
+    // Loads an icon resource of the module at the given size in 96-dpi pixels, made at the
+    // screen's DPI (0 for the system's icon size).
     void LoadFromResourceName(HINSTANCE Instance, const char* ResourceName, int Size = 0);
 
     int Width() const override { return width_; }

@@ -17,9 +17,22 @@ FARPROC TOnDemandLibrary::Address(const char* Name)
     return address;
 }
 
+FARPROC TOnDemandLibrary::FindAddress(const char* Name)
+{
+    if (!module_)
+        module_ = LibraryHandle(LoadLibraryA(name_));
+    return module_ ? GetProcAddress(module_.Get(), Name) : nullptr;
+}
+
 TOnDemandLibrary& CommonDialogLibrary()
 {
     static TOnDemandLibrary library("comdlg32.dll");
+    return library;
+}
+
+TOnDemandLibrary& UserLibrary()
+{
+    static TOnDemandLibrary library("user32.dll");
     return library;
 }
 
@@ -43,6 +56,31 @@ DWORD CommDlgExtendedError()
         return 0;
     return CommonDialogLibrary().Function<decltype(&::CommDlgExtendedError)>(
         "CommDlgExtendedError")();
+}
+
+UINT GetDpiForWindow(HWND Window)
+{
+    using Function = UINT(WINAPI*)(HWND);
+    static const auto function = UserLibrary().FunctionIfPresent<Function>("GetDpiForWindow");
+    return function ? function(Window) : 0;
+}
+
+void SetDpiAwareness()
+{
+    using ContextFunction = BOOL(WINAPI*)(HANDLE);
+    using SystemFunction = BOOL(WINAPI*)();
+    // Aware already when Windows took the manifest's word for it.
+    if (auto aware = UserLibrary().FunctionIfPresent<SystemFunction>("IsProcessDPIAware");
+        aware && aware())
+        return;
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, which older headers lack.
+    const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    if (auto set =
+            UserLibrary().FunctionIfPresent<ContextFunction>("SetProcessDpiAwarenessContext");
+        set && set(perMonitorV2))
+        return;
+    if (auto set = UserLibrary().FunctionIfPresent<SystemFunction>("SetProcessDPIAware"))
+        set();
 }
 
 } // namespace OnDemand

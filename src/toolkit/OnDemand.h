@@ -21,12 +21,24 @@ public:
     template <class F>
     F Function(const char* Name)
     {
-        // Through void (*)(), which converts to any function pointer type without a warning.
-        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(Address(Name)));
+        return Cast<F>(Address(Name));
+    }
+    // The named function, or null where this version of Windows does not have it.
+    template <class F>
+    F FunctionIfPresent(const char* Name)
+    {
+        return Cast<F>(FindAddress(Name));
     }
 
 private:
+    template <class F>
+    static F Cast(FARPROC Address)
+    {
+        // Through void (*)(), which converts to any function pointer type without a warning.
+        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(Address));
+    }
     FARPROC Address(const char* Name);
+    FARPROC FindAddress(const char* Name);
 
     const char* name_;
     LibraryHandle module_;
@@ -34,6 +46,8 @@ private:
 
 // The process's one handle on comdlg32.
 TOnDemandLibrary& CommonDialogLibrary();
+// user32, for the functions that only newer versions of Windows have.
+TOnDemandLibrary& UserLibrary();
 
 // The common dialog functions, called through CommonDialogLibrary(); same contracts as the
 // platform's.
@@ -41,4 +55,10 @@ namespace OnDemand {
 BOOL GetOpenFileNameA(OPENFILENAMEA* Dialog);
 BOOL ChooseColorA(CHOOSECOLORA* Dialog);
 DWORD CommDlgExtendedError();
+
+// The DPI a window is shown at, or 0 where Windows has no DPI per window (before Windows 10).
+UINT GetDpiForWindow(HWND Window);
+// Per-monitor awareness (version 2) where Windows has it, else awareness of the system's DPI, so
+// that Windows does not stretch the program's windows into a blur. Called before any window.
+void SetDpiAwareness();
 } // namespace OnDemand

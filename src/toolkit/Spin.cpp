@@ -7,20 +7,21 @@ constexpr UINT_PTR RepeatTimer = 1;
 constexpr int ArrowWidth = 9;
 constexpr int ArrowHeight = 6;
 
-// A triangle 9 pixels wide and 6 high, centred on the point, apex up or down: black, or grey
-// while the control is disabled.
-void PaintArrow(HDC dc, POINT centre, bool up, bool enabled)
+// A triangle `size` wide and high (9 x 6 at 96 dpi; an odd width), centred on the point, apex up
+// or down: black, or grey while the control is disabled.
+void PaintArrow(HDC dc, POINT centre, SIZE size, bool up, bool enabled)
 {
     SavedDC state(dc);
     SelectObject(dc, GetStockObject(DC_BRUSH));
     SetDCBrushColor(dc, enabled ? RGB(0, 0, 0) : ColorToRGB(clBtnShadow));
-    const int left = centre.x - ArrowWidth / 2;
-    const int top = centre.y - ArrowHeight / 2;
-    for (int row = 0; row < ArrowHeight; ++row) {
-        // Half widths 0, 1, 2, 2, 3, 4 from the apex: rows of 1 to 9 pixels.
-        const int half = (row * (ArrowWidth - 1) / 2 + ArrowHeight / 2) / (ArrowHeight - 1);
-        const int y = up ? top + row : top + ArrowHeight - 1 - row;
-        PatBlt(dc, left + ArrowWidth / 2 - half, y, 2 * half + 1, 1, PATCOPY);
+    const int width = static_cast<int>(size.cx), height = static_cast<int>(size.cy);
+    const int left = centre.x - width / 2;
+    const int top = centre.y - height / 2;
+    for (int row = 0; row < height; ++row) {
+        // Half widths 0, 1, 2, 2, 3, 4 from the apex at 96 dpi: rows of 1 to 9 pixels.
+        const int half = (row * (width - 1) / 2 + height / 2) / (height - 1);
+        const int y = up ? top + row : top + height - 1 - row;
+        PatBlt(dc, left + width / 2 - half, y, 2 * half + 1, 1, PATCOPY);
     }
 }
 } // namespace
@@ -38,11 +39,12 @@ TSpinButton::~TSpinButton()
 
 RECT TSpinButton::PartRect(TSpinButtonPart Part) const
 {
-    const int middle = Height() / 2;
+    const RECT client = ScaledClientRect();
+    const int middle = client.bottom / 2;
     if (Part == sbUp)
-        return RECT{0, 0, Width(), middle};
+        return RECT{0, 0, client.right, middle};
     if (Part == sbDown)
-        return RECT{0, middle, Width(), Height()};
+        return RECT{0, middle, client.right, client.bottom};
     return RECT{};
 }
 
@@ -70,10 +72,12 @@ void TSpinButton::PaintPart(HDC DC, TSpinButtonPart Part)
         ++centre.x;
         ++centre.y;
     }
-    PaintArrow(DC, centre, Part == sbUp, Enabled());
+    const SIZE arrow{ScaleValue(ArrowWidth) | 1, ScaleValue(ArrowHeight)};
+    PaintArrow(DC, centre, arrow, Part == sbUp, Enabled());
     if (Part == focusedButton_ && HandleAllocated() && GetFocus() == Handle()) {
-        RECT focus{centre.x - ArrowWidth / 2 - 2, centre.y - ArrowHeight / 2 - 2,
-                   centre.x + ArrowWidth / 2 + 3, centre.y + ArrowHeight / 2 + 3};
+        const int margin = ScaleValue(2);
+        RECT focus{centre.x - arrow.cx / 2 - margin, centre.y - arrow.cy / 2 - margin,
+                   centre.x + arrow.cx / 2 + margin + 1, centre.y + arrow.cy / 2 + margin + 1};
         IntersectRect(&focus, &focus, &face);
         SavedDC state(DC);
         SetTextColor(DC, RGB(0, 0, 0));

@@ -80,7 +80,7 @@ UINT TCustomLabel::TextFlags() const
 void TCustomLabel::Paint()
 {
     TCanvas* canvas = Canvas();
-    RECT rect = ClientRect();
+    RECT rect = ScaledClientRect();
     if (!transparent_) {
         canvas->Brush()->SetColor(Color());
         canvas->Brush()->SetStyle(bsSolid);
@@ -108,15 +108,18 @@ void TCustomLabel::AdjustSize()
     // The clock measures its caption every second: with the font the label holds, on the kept
     // measuring DC, rather than a canvas with a font copy on a borrowed screen DC each time.
     const std::string text = DrawnText();
-    RECT rect{0, 0, Width(), 0};
+    RECT rect{0, 0, ScaleValue(Width()), 0};
     {
         HDC dc = MeasuringDC();
         SavedDC state(dc);
         SelectObject(dc, Font()->Handle());
         DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rect, TextFlags() | DT_CALCRECT);
     }
+    // Measured in pixels at the label's DPI; the size keeps all of them.
+    const int width = ScaleFromDpiCovering(rect.right, CurrentPPI());
+    const int height = ScaleFromDpiCovering(rect.bottom, CurrentPPI());
     int left = Left();
     if (alignment_ == taRightJustify)
-        left += Width() - rect.right;
-    SetBounds(left, Top(), rect.right, rect.bottom);
+        left += Width() - width;
+    SetBounds(left, Top(), width, height);
 }

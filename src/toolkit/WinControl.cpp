@@ -39,10 +39,11 @@ void TWinControl::CreateParams(TCreateParams& Params)
         Params.Style |= WS_DISABLED;
     if (tabStop_)
         Params.Style |= WS_TABSTOP;
-    Params.X = Left();
-    Params.Y = Top();
-    Params.Width = Width();
-    Params.Height = Height();
+    const RECT bounds = ScaledBoundsRect();
+    Params.X = bounds.left;
+    Params.Y = bounds.top;
+    Params.Width = bounds.right - bounds.left;
+    Params.Height = bounds.bottom - bounds.top;
     if (Parent())
         Params.WndParent = Parent()->Handle();
     Params.WinClassName = ClassNameOf(*this);
@@ -198,7 +199,7 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
             if (HWND parent = GetParent(handle_);
                 parent && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD))
                 MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&bounds), 2);
-            UpdateBoundsFields(bounds);
+            UpdateBoundsFields(UnscaledRect(bounds));
             Realign();
         }
         break;

@@ -28,13 +28,6 @@ std::string ShotName(const char* What, int Dpi)
     return std::string(What) + "-" + std::to_string(Dpi) + "dpi";
 }
 
-RECT WindowRect(HWND window)
-{
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
 RECT Scaled(const RECT& Bounds, int Dpi)
 {
     const int left = ScaleToDpi(Bounds.left, Dpi), top = ScaleToDpi(Bounds.top, Dpi);
@@ -70,12 +63,6 @@ int CountIn(HWND window, const Dib24& shot, const RECT& client, COLORREF colour)
         for (int x = client.left; x < client.right; ++x)
             count += shot.Pixel(origin.x - frame.left + x, origin.y - frame.top + y) == colour;
     return count;
-}
-
-void PostKey(HWND window, WORD key)
-{
-    PostMessageA(window, WM_KEYDOWN, key, 1);
-    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
 }
 
 int FontPixelHeight(TFont* Font)

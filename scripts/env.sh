@@ -7,6 +7,7 @@ export QIM_ROOT
 # Caches live outside the work tree so that fresh clones on the same machine reuse them.
 export QIM_CACHE=${QIM_CACHE:-/var/cache/qim}
 export QIM_LOCALE_DIR=$QIM_CACHE/locale
+export QIM_LOCALE_EN_DIR=$QIM_CACHE/locale-en
 export QIM_MINGW_PREFIX=$QIM_CACHE/mingw
 export QIM_LOG_DIR=$QIM_CACHE/logs
 
@@ -43,6 +44,11 @@ qim_use_locale() {
     export LANG=ja_JP.UTF-8
 }
 qim_use_locale
+# An English system (code page 1252), for the run that checks the program reads on any system.
+qim_use_english_locale() {
+    export LOCPATH=$QIM_LOCALE_EN_DIR
+    export LANG=en_US.UTF-8
+}
 
 export DEBIAN_FRONTEND=noninteractive
 export CMAKE_BUILD_PARALLEL_LEVEL=2

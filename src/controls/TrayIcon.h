@@ -28,7 +28,7 @@ public:
     using Exception::Exception;
 };
 
-using TShellNotifyFunction = BOOL(WINAPI*)(DWORD Message, PNOTIFYICONDATAA Data);
+using TShellNotifyFunction = BOOL(WINAPI*)(DWORD Message, PNOTIFYICONDATAW Data);
 
 class TCallbackWindow;
 
@@ -95,7 +95,7 @@ protected:
 private:
     int iconId_ = 0;
     bool registered_ = false;
-    std::unique_ptr<NOTIFYICONDATAA> notifyData_;
+    std::unique_ptr<NOTIFYICONDATAW> notifyData_;
     bool clickPending_ = false;
     bool reading_ = false;
 

@@ -38,7 +38,7 @@ TOnDemandLibrary& CommonDialogLibrary();
 // The common dialog functions, called through CommonDialogLibrary(); same contracts as the
 // platform's.
 namespace OnDemand {
-BOOL GetOpenFileNameA(OPENFILENAMEA* Dialog);
-BOOL ChooseColorA(CHOOSECOLORA* Dialog);
+BOOL GetOpenFileNameW(OPENFILENAMEW* Dialog);
+BOOL ChooseColorW(CHOOSECOLORW* Dialog);
 DWORD CommDlgExtendedError();
 } // namespace OnDemand

@@ -44,8 +44,8 @@ protected:
     }
     void RemoveSettings()
     {
-        DeleteFileA(path.c_str());
-        RemoveDirectoryA(path.c_str());
+        DeleteFileW(Wide(path).c_str());
+        RemoveDirectoryW(Wide(path).c_str());
     }
     void Put(const char* section, const char* key, const std::string& value)
     {
@@ -137,7 +137,7 @@ TEST_F(SettingsTest, ThePictureAtStartComesFromTheSavedNameOrTheCurrentFolder)
     // No saved name: "QIM.BMP" in the current folder, not beside the program.
     RemoveSettings();
     folder.Write("QIM.BMP", bitmap(7, 5));
-    ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(folder.Path()).c_str()));
     Open();
     SetCurrentDirectoryA(directory);
     EXPECT_EQ(ImageWidth, 7);
@@ -256,11 +256,11 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndTheWindowStaysOpen)
     Application->SetTitle("QIM");
     Open();
     // A folder where the file should be: the profile API cannot write it.
-    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Wide(path).c_str(), nullptr));
     MessageBoxWatcher boxes("QIM");
     PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }, std::chrono::seconds(5)));
-    EXPECT_EQ(boxes.LastText(), path + Cp932(u8" に書き込めません"));
+    EXPECT_EQ(boxes.LastText(), path + Utf8(u8" に書き込めません"));
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
     Application->SetTitle(title);
 }

@@ -55,7 +55,7 @@ void MouseButton(DWORD flags);
 // A borderless form of the application at these bounds, not shown yet; the caller deletes it.
 TForm* NewTestForm(int left, int top, int width, int height);
 
-// What a link was asked to open through ShellExecuteA.
+// What a link was asked to open through ShellExecuteW, as UTF-8.
 struct ShellCall {
     HWND window;
     std::string verb, file, parameters, directory;
@@ -75,7 +75,7 @@ public:
     INT_PTR result = 42;
 
 private:
-    static HINSTANCE WINAPI Execute(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                                    LPCSTR directory, INT show);
+    static HINSTANCE WINAPI Execute(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                    LPCWSTR directory, INT show);
     static ShellRecorder* current_;
 };

@@ -38,17 +38,19 @@ export WINEDEBUG=-all
 # (setup.sh makes it and calls this again): before that every new shell would warn that it
 # cannot set it.
 unset LC_ALL LC_CTYPE LC_MESSAGES LC_COLLATE LC_NUMERIC LC_TIME LC_MONETARY
+# The English pass of the tests sets QIM_TEST_CODEPAGE=1252: an English system, whose locale is
+# generated the same way; wine-exec sources this file again for each test and keeps to it.
 qim_use_locale() {
-    [[ -d $QIM_LOCALE_DIR/ja_JP.UTF-8 ]] || return 0
-    export LOCPATH=$QIM_LOCALE_DIR
-    export LANG=ja_JP.UTF-8
+    local dir=$QIM_LOCALE_DIR name=ja_JP.UTF-8
+    if [[ ${QIM_TEST_CODEPAGE:-} == 1252 ]]; then
+        dir=$QIM_LOCALE_EN_DIR
+        name=en_US.UTF-8
+    fi
+    [[ -d $dir/$name ]] || return 0
+    export LOCPATH=$dir
+    export LANG=$name
 }
 qim_use_locale
-# An English system (code page 1252), for the run that checks the program reads on any system.
-qim_use_english_locale() {
-    export LOCPATH=$QIM_LOCALE_EN_DIR
-    export LANG=en_US.UTF-8
-}
 
 export DEBIAN_FRONTEND=noninteractive
 export CMAKE_BUILD_PARALLEL_LEVEL=2

@@ -54,16 +54,20 @@ english_set='^(Environment\.CodePageIsTheRunsOwn|Environment\.TopLevel|TextConve
 english_set+='PathParts|IniFiles|ForeignFolder|ReadableTest|ClockWindowTest|ClockTray|OptionTest|'
 english_set+='AboutTest|FontCatalogue|FontEnumProc|FontNameComboBox|SettingsTest|PictureTest|'
 english_set+='e2e\.ForeignFolder|e2e\.SettingsFile)'
+# The system's own formats and font sets differ there by design: the time in its 12-hour format,
+# a Japanese face enumerated first in its Western character set.
+english_skip='^(ClockWindowTest\.TickShowsLocalTime|FontCatalogueTest\.SortedByTheLocale)'
 if [[ $status -eq 0 ]] &&
-    ! ctest --preset windows -N -LE desktop -R "$english_set" "$@" | grep -q '^Total Tests: 0$'; then
+    ! ctest --preset windows -N -LE desktop -R "$english_set" -E "$english_skip" "$@" |
+    grep -q '^Total Tests: 0$'; then
     qim_session_stop
-    qim_use_english_locale
     export QIM_TEST_CODEPAGE=1252
+    qim_use_locale
     echo "test: windows on an English system (LANG=$LANG, code page 1252)"
     qim_session_start --keeper
     trap 'qim_session_stop; qim_cups_stop' EXIT
-    timeout --kill-after=30s 30m ctest --preset windows -LE desktop -R "$english_set" "$@" ||
-        status=$?
+    timeout --kill-after=30s 30m ctest --preset windows -LE desktop -R "$english_set" \
+        -E "$english_skip" "$@" || status=$?
     unset QIM_TEST_CODEPAGE
     qim_use_locale
 fi

@@ -313,7 +313,8 @@ void TfrmMain::WriteSettings()
     writeLine("IT", shlIT);
     writeBool("IT", "Visible", shlIT->Visible());
 
-    writeString("BG", "FN", BackgroundFileName);
+    // The file is code page 932: a picture in a folder it cannot name is kept by its short name.
+    writeString("BG", "FN", Cp932SafePath(BackgroundFileName));
     settingsWritten_ = true;
 }
 

@@ -181,6 +181,23 @@ std::string ModuleFileName()
     }
 }
 
+std::string Cp932SafePath(const std::string& path)
+{
+    if (FromCp932(ToCp932(path)) == path)
+        return path;
+    const std::wstring wide = Wide(path);
+    const DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (length == 0)
+        return path;
+    std::wstring shortPath(length, L'\0');
+    const DWORD written = GetShortPathNameW(wide.c_str(), shortPath.data(), length);
+    if (written == 0 || written >= length)
+        return path;
+    shortPath.resize(written);
+    const std::string result = Utf8(shortPath);
+    return FromCp932(ToCp932(result)) == result ? result : path;
+}
+
 namespace {
 TCallbackExceptionHandler callbackExceptionHandler = nullptr;
 }

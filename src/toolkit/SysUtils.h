@@ -74,6 +74,9 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long 
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 std::string ModuleFileName();
+// The path in a form code page 932 can hold, for the settings file: the path itself when it can,
+// else its short (8.3) form, which is ASCII, when the volume keeps one; else the path as it is.
+std::string Cp932SafePath(const std::string& path);
 
 // Every entry from Win32 into C++ (window procedures, enumeration and timer callbacks, thread
 // completions) runs its work through Guarded, so that no exception crosses a Win32 frame: a failure

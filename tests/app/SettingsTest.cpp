@@ -3,6 +3,7 @@
 #include "support/PictureFiles.h"
 #include "support/QimTest.h"
 #include "support/TempFolder.h"
+#include "toolkit/IniFiles.h"
 #include "toolkit/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,24 @@ TEST_F(SettingsTest, ThePictureAtStartComesFromTheSavedNameOrTheCurrentFolder)
     EXPECT_TRUE(!shown || shown->Empty());
     CloseAndDelete();
     EXPECT_EQ(Get("BG", "FN"), broken);
+}
+
+// A picture in a folder that code page 932 cannot name: the settings file keeps a name it can
+// hold (the short form), and the next start shows the picture again.
+TEST_F(SettingsTest, APictureInAFolderOutsideCodePage932IsFoundAgainAtTheNextStart)
+{
+    const TempFolder folder(Utf8(u8"-그림-Café"));
+    const std::string picture = folder.Write(
+        Utf8(u8"배경.bmp"), BitmapFile(12, 9, [](int x, int y) { return RGB(x, y, 7); }));
+    Open();
+    BackgroundFileName = picture;
+    CloseAndDelete();
+    const std::string saved = TIniFile(path).ReadString("BG", "FN", "");
+    EXPECT_EQ(FromCp932(ToCp932(saved)), saved) << saved;
+    Open();
+    EXPECT_EQ(ImageWidth, 12);
+    EXPECT_EQ(ImageHeight, 9);
+    CloseAndDelete();
 }
 
 TEST_F(SettingsTest, SavedValuesAreAppliedAtCreation)

@@ -39,7 +39,7 @@ double BestMs(const std::function<void()>& work)
     return best;
 }
 
-int CALLBACK CountFace(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM Count)
+int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Count)
 {
     ++*reinterpret_cast<int*>(Count);
     return 1;
@@ -48,9 +48,9 @@ int CALLBACK CountFace(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM Count)
 int BareEnumeration(HDC dc)
 {
     int reports = 0;
-    LOGFONTA logFont{};
+    LOGFONTW logFont{};
     logFont.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExA(dc, &logFont, &CountFace, reinterpret_cast<LPARAM>(&reports), 0);
+    EnumFontFamiliesExW(dc, &logFont, &CountFace, reinterpret_cast<LPARAM>(&reports), 0);
     return reports;
 }
 

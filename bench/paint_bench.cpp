@@ -55,7 +55,7 @@ COUNTED(HBITMAP, CreateDIBSection,
 COUNTED(HBRUSH, CreateSolidBrush, (COLORREF color), (color))
 COUNTED(HBRUSH, CreateBrushIndirect, (const LOGBRUSH* brush), (brush))
 COUNTED(HRGN, CreateRectRgn, (int l, int t, int r, int b), (l, t, r, b))
-COUNTED(HFONT, CreateFontIndirectA, (const LOGFONTA* font), (font))
+COUNTED(HFONT, CreateFontIndirectW, (const LOGFONTW* font), (font))
 COUNTED(HPEN, CreatePen, (int style, int width, COLORREF color), (style, width, color))
 #undef COUNTED
 
@@ -96,7 +96,7 @@ void HookGdiImports()
         Counting("CreateSolidBrush", &CountedCreateSolidBrush, &realCreateSolidBrush),
         Counting("CreateBrushIndirect", &CountedCreateBrushIndirect, &realCreateBrushIndirect),
         Counting("CreateRectRgn", &CountedCreateRectRgn, &realCreateRectRgn),
-        Counting("CreateFontIndirectA", &CountedCreateFontIndirectA, &realCreateFontIndirectA),
+        Counting("CreateFontIndirectW", &CountedCreateFontIndirectW, &realCreateFontIndirectW),
         Counting("CreatePen", &CountedCreatePen, &realCreatePen),
         Counting("DeleteObject", &CountedDeleteObject, &realDeleteObject),
         Counting("DeleteDC", &CountedDeleteDC, &realDeleteDC),

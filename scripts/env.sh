@@ -7,6 +7,7 @@ export QIM_ROOT
 # Caches live outside the work tree so that fresh clones on the same machine reuse them.
 export QIM_CACHE=${QIM_CACHE:-/var/cache/qim}
 export QIM_LOCALE_DIR=$QIM_CACHE/locale
+export QIM_LOCALE_EN_DIR=$QIM_CACHE/locale-en
 export QIM_MINGW_PREFIX=$QIM_CACHE/mingw
 export QIM_LOG_DIR=$QIM_CACHE/logs
 
@@ -37,10 +38,17 @@ export WINEDEBUG=-all
 # (setup.sh makes it and calls this again): before that every new shell would warn that it
 # cannot set it.
 unset LC_ALL LC_CTYPE LC_MESSAGES LC_COLLATE LC_NUMERIC LC_TIME LC_MONETARY
+# The English pass of the tests sets QIM_TEST_CODEPAGE=1252: an English system, whose locale is
+# generated the same way; wine-exec sources this file again for each test and keeps to it.
 qim_use_locale() {
-    [[ -d $QIM_LOCALE_DIR/ja_JP.UTF-8 ]] || return 0
-    export LOCPATH=$QIM_LOCALE_DIR
-    export LANG=ja_JP.UTF-8
+    local dir=$QIM_LOCALE_DIR name=ja_JP.UTF-8
+    if [[ ${QIM_TEST_CODEPAGE:-} == 1252 ]]; then
+        dir=$QIM_LOCALE_EN_DIR
+        name=en_US.UTF-8
+    fi
+    [[ -d $dir/$name ]] || return 0
+    export LOCPATH=$dir
+    export LANG=$name
 }
 qim_use_locale
 

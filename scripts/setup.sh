@@ -140,6 +140,21 @@ make_locale() {
     swap_in "$new" "$QIM_LOCALE_DIR"
 }
 
+# The English locale for the run that checks the program on a system code page other than 932:
+# generated the same way, in a folder of its own (the Japanese one stays as it is).
+make_locale_en() {
+    [[ -f /usr/share/i18n/locales/en_US ]] || {
+        echo "no en_US locale source: it comes with the locales package, which is missing"
+        return 1
+    }
+    local new=$QIM_LOCALE_EN_DIR.new
+    rm -rf "$new"
+    mkdir -p "$new"
+    qim_host localedef -i en_US -f UTF-8 "$new/en_US.UTF-8" || true
+    [[ $(LOCPATH=$new LANG=en_US.UTF-8 locale charmap 2>&1) == UTF-8 ]]
+    swap_in "$new" "$QIM_LOCALE_EN_DIR"
+}
+
 mingw_cmake() { # mingw_cmake SOURCE BUILD PREFIX [options...]
     local source=$1 build=$2 prefix=$3
     shift 3
@@ -253,6 +268,7 @@ install_packages
 DEBIAN_SUITE=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 piece locale make_locale "$(declare -f swap_in)"
 qim_use_locale
+[[ -n $RUN_ONLY ]] || piece locale-en make_locale_en "$(declare -f swap_in)"
 piece libjpeg-turbo-mingw build_jpeg "$(file_hash "$TOOLCHAIN")" "$DEBIAN_SUITE" \
     "$(declare -f mingw_cmake swap_in debian_source_entry)"
 if [[ -n $RUN_ONLY ]]; then

@@ -47,6 +47,31 @@ export QIM_WINE_RETRY_LOG=$QIM_LOG_DIR/wine-retries.log
 status=0
 timeout --kill-after=30s 60m ctest --preset windows -LE desktop "${ctest_args[@]}" || status=$?
 
+# The same program on an English system (code page 1252), where the system's ANSI code page can
+# hold no Japanese: a chosen set that covers the menus, both dialogs, fonts, the settings file and
+# pictures, in a session of its own. Tests that describe the Japanese system itself are left out.
+english_set='^(Environment\.CodePageIsTheRunsOwn|Environment\.TopLevel|TextConversion|'
+english_set+='PathParts|IniFiles|ForeignFolder|ReadableTest|ClockWindowTest|ClockTray|OptionTest|'
+english_set+='AboutTest|FontCatalogue|FontEnumProc|FontNameComboBox|SettingsTest|PictureTest|'
+english_set+='e2e\.ForeignFolder|e2e\.SettingsFile\.(FirstClose|SavedState|AFailedWriteShows))'
+# The system's own formats and font sets differ there by design: the time in its 12-hour format,
+# a Japanese face enumerated first in its Western character set.
+english_skip='^(ClockWindowTest\.TickShowsLocalTime|FontCatalogueTest\.SortedByTheLocale)'
+if [[ $status -eq 0 ]] &&
+    ! ctest --preset windows -N -LE desktop -R "$english_set" -E "$english_skip" "$@" |
+    grep -q '^Total Tests: 0$'; then
+    qim_session_stop
+    export QIM_TEST_CODEPAGE=1252
+    qim_use_locale
+    echo "test: windows on an English system (LANG=$LANG, code page 1252)"
+    qim_session_start --keeper
+    trap 'qim_session_stop; qim_cups_stop' EXIT
+    timeout --kill-after=30s 30m ctest --preset windows -LE desktop -R "$english_set" \
+        -E "$english_skip" "$@" || status=$?
+    unset QIM_TEST_CODEPAGE
+    qim_use_locale
+fi
+
 # The desktop tests: a session of their own on a private display with icewm (a taskbar and a
 # tray) and the prefix with Wine's managed windows. Skipped when the filter leaves none.
 if [[ $status -eq 0 ]] &&

@@ -43,7 +43,7 @@ TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner)
     SetClientHeight(109);
     SetPosition(poScreenCenter);
     SetColor(clBtnFace);
-    SetFont(Font(), Ansi(u8"ＭＳ Ｐゴシック").c_str(), -12, {}, clWindowText, SHIFTJIS_CHARSET);
+    SetFont(Font(), Utf8(u8"ＭＳ Ｐゴシック").c_str(), -12, {}, clWindowText, SHIFTJIS_CHARSET);
 
     Bevel1 = NewControl<TBevel>(this, "Bevel1", 0, 0, 319, 109);
     Bevel1->SetAlign(alClient);
@@ -62,7 +62,7 @@ TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner)
 
     Image1 = NewControl<TImage>(this, "Image1", 8, 12, 33, 33);
     TIcon icon;
-    icon.LoadFromResourceName(GetModuleHandleA(nullptr), "MAINICON", 32);
+    icon.LoadFromResourceName(GetModuleHandleW(nullptr), "MAINICON", 32);
     Image1->Picture()->SetGraphic(&icon);
 
     ShadowLabel3 = NewTitle("ShadowLabel3", 112, 16, 99, 18, "Version 1.6", -16);
@@ -114,7 +114,7 @@ TURLLink* TfrmAbout::NewLink(const char* Name, int Left, int Top, int Width, TUR
     link->SetLink(Link);
     link->SetCaption(Caption);
     link->SetEnableShowHint(false);
-    SetFont(link->HintFormFont(), Ansi(u8"ＭＳ Ｐゴシック").c_str(), -12, {}, clWindowText,
+    SetFont(link->HintFormFont(), Utf8(u8"ＭＳ Ｐゴシック").c_str(), -12, {}, clWindowText,
             SHIFTJIS_CHARSET);
     SetFont(link->Font(), "Arial", -12, {}, clBlue);
     link->SetLinkColor(clRed);

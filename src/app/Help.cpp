@@ -19,8 +19,8 @@ bool ShowHelpDocument(UINT, ULONG_PTR, bool& CallHelp)
     TForm* owner = Application->MainForm();
     HWND window = owner && owner->HandleAllocated() ? owner->Handle() : Application->Handle();
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(window, "open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        ShellExecuteW(window, L"open", Wide(document).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32)
-        throw Exception(FormatMessageText(Ansi(u8"ヘルプ %s を開けません"), document));
+        throw Exception(FormatMessageText(Utf8(u8"ヘルプ %s を開けません"), document));
     return true;
 }

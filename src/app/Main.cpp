@@ -33,9 +33,9 @@ std::string SettingsKey(const char* Section, const char* Ident)
 
 std::string LocaleText(LCTYPE type, const char* fallback)
 {
-    char buffer[80];
-    const int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer);
-    return length > 0 ? std::string(buffer, static_cast<size_t>(length - 1)) : fallback;
+    wchar_t buffer[80];
+    const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, std::size(buffer));
+    return length > 0 ? Utf8(std::wstring_view(buffer, static_cast<size_t>(length - 1))) : fallback;
 }
 
 } // namespace
@@ -110,13 +110,13 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     OpenPictureDialog1 = new TOpenPictureDialog(this);
     OpenPictureDialog1->SetName("OpenPictureDialog1");
     OpenPictureDialog1->SetFilter(
-        Ansi(u8"画像ファイル (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
+        Utf8(u8"画像ファイル (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
              u8"JPEG Image File (*.jpg,*.jpeg)|*.jpg;*.jpeg|Bitmap (*.bmp)|*.bmp"));
 
     TrayIcon1 = new TTrayIcon(this);
     TrayIcon1->ReadState();
     TrayIcon1->SetName("TrayIcon1");
-    TrayIcon1->Icon()->LoadFromResourceName(GetModuleHandleA(nullptr), "MAINICON", 16);
+    TrayIcon1->Icon()->LoadFromResourceName(GetModuleHandleW(nullptr), "MAINICON", 16);
     TrayIcon1->SetTipHelp("QIM");
     TrayIcon1->SetRBPopupMenu(PopupMenu1);
     TrayIcon1->SetVisible(true);
@@ -152,7 +152,7 @@ TMenuItem* TfrmMain::NewMenuItem(TMenuItem* Parent, std::u8string_view Caption,
                                  void (TfrmMain::*Handler)(TObject*))
 {
     auto* item = new TMenuItem(this);
-    item->SetCaption(Ansi(Caption));
+    item->SetCaption(Utf8(Caption));
     if (Handler)
         item->OnClick = std::bind_front(Handler, this);
     Parent->Add(item);
@@ -201,8 +201,8 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
 void TfrmMain::FormCreate(TObject*)
 {
     HWND application = Application->Handle();
-    SetWindowLongA(application, GWL_EXSTYLE,
-                   GetWindowLongA(application, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    SetWindowLongW(application, GWL_EXSTYLE,
+                   GetWindowLongW(application, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
     StartupMark("FormCreate: no taskbar button");
     timeFormat_ = UserTimeFormat();
     StartupMark("FormCreate: time format");
@@ -313,7 +313,8 @@ void TfrmMain::WriteSettings()
     writeLine("IT", shlIT);
     writeBool("IT", "Visible", shlIT->Visible());
 
-    writeString("BG", "FN", BackgroundFileName);
+    // The file is code page 932: a picture in a folder it cannot name is kept by its short name.
+    writeString("BG", "FN", Cp932SafePath(BackgroundFileName));
     settingsWritten_ = true;
 }
 
@@ -337,7 +338,7 @@ void TfrmMain::BringOnScreen()
         return;
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor))
+    if (!GetMonitorInfoW(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor))
         return;
     const RECT& work = monitor.rcWork;
     // Into the work area as far as it fits; a clock larger than the area shows its top left.
@@ -403,7 +404,7 @@ void TfrmMain::pomVisibleClick(TObject*)
     if (Visible()) {
         SetWindowState(wsMinimized);
         SetVisible(false);
-        pomVisible->SetCaption(Ansi(u8"表示(&V)"));
+        pomVisible->SetCaption(Utf8(u8"表示(&V)"));
     } else {
         // Kept while hidden: a minimised window's bounds are those it is restored to.
         BringOnScreen();
@@ -414,7 +415,7 @@ void TfrmMain::pomVisibleClick(TObject*)
         // the top left, or centres it over its owner): put it back where it was.
         SetWindowPos(Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                      bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        pomVisible->SetCaption(Ansi(u8"非表示(&V)"));
+        pomVisible->SetCaption(Utf8(u8"非表示(&V)"));
     }
     Dragging = false;
 }

@@ -91,12 +91,12 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     BeginLayout();
     SetName("frmOption");
     SetBorderStyle(bsDialog);
-    SetCaption(Ansi(u8"表示設定"));
+    SetCaption(Utf8(u8"表示設定"));
     SetClientWidth(249);
     SetClientHeight(299);
     SetPosition(poScreenCenter);
     SetColor(clBtnFace);
-    Font()->SetName(Ansi(u8"ＭＳ Ｐゴシック"));
+    Font()->SetName(Utf8(u8"ＭＳ Ｐゴシック"));
     Font()->SetHeight(-12);
     Font()->SetCharset(SHIFTJIS_CHARSET);
     Font()->SetColor(clWindowText);
@@ -136,7 +136,7 @@ void TfrmOption::NewSection(const Section& Line)
     faces->Font()->Assign(Font());
     faces->SetItemHeight(19);
     faces->SetTextFontFace(true);
-    faces->SetValue(Ansi(u8"ＭＳ Ｐゴシック"));
+    faces->SetValue(Utf8(u8"ＭＳ Ｐゴシック"));
     faces->SetTabStop(true);
     faces->OnChange = [this, &Line](TObject*) { FaceChange(Line); };
     this->*Line.Face.Member = faces;
@@ -149,7 +149,7 @@ void TfrmOption::NewSection(const Section& Line)
     auto* preview = NewControl<TShadowLabel>(this, panel, Line.Preview.Name, Line.PreviewLeft, 4,
                                              Line.PreviewWidth, 12);
     preview->SetCaption(Line.Sample);
-    preview->Font()->SetName(Ansi(u8"ＭＳ Ｐゴシック"));
+    preview->Font()->SetName(Utf8(u8"ＭＳ Ｐゴシック"));
     preview->Font()->SetHeight(-12);
     preview->Font()->SetCharset(DEFAULT_CHARSET);
     preview->Font()->SetColor(clWindowText);
@@ -198,7 +198,7 @@ TLabel* TfrmOption::NewLabel(const char* Name, int Left, int Top, int Width, con
     auto* label = NewControl<TLabel>(this, this, Name, Left, Top, Width, 12);
     label->Font()->Assign(Font());
     label->Font()->SetStyle({fsBold});
-    label->SetCaption(Ansi(Caption));
+    label->SetCaption(Utf8(Caption));
     return label;
 }
 
@@ -206,7 +206,7 @@ TSpeedButton* TfrmOption::NewButton(const char* Name, int Left, int Top, int Wid
                                     const char8_t* Caption, TNotifyEvent Handler)
 {
     auto* button = NewControl<TSpeedButton>(this, this, Name, Left, Top, Width, Height);
-    button->SetCaption(Ansi(Caption));
+    button->SetCaption(Utf8(Caption));
     button->SetFlat(true);
     button->OnClick = std::move(Handler);
     return button;

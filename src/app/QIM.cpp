@@ -16,22 +16,22 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     StartupMark("WinMain");
-    std::string markerName;
+    std::wstring markerName;
     try {
-        markerName = ExtractFileName(ModuleFileName());
+        markerName = Wide(ExtractFileName(ModuleFileName()));
     } catch (...) {
         return 0;
     }
 
     // A marker without a "QIM" window is a leftover of a copy that was killed: take it over.
-    ATOM marker = GlobalFindAtomA(markerName.c_str());
+    ATOM marker = GlobalFindAtomW(markerName.c_str());
     if (marker != 0) {
-        if (HWND running = FindWindowA(nullptr, "QIM")) {
+        if (HWND running = FindWindowW(nullptr, L"QIM")) {
             SetForegroundWindow(running);
             return 0;
         }
     } else {
-        marker = GlobalAddAtomA(markerName.c_str());
+        marker = GlobalAddAtomW(markerName.c_str());
         if (marker == 0)
             return 0;
     }

@@ -22,9 +22,9 @@ public:
     Trace() { Add("static initialisation"); }
     ~Trace()
     {
-        char path[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, path, MAX_PATH);
-        if (FILE* file = std::fopen((std::string(path) + ".trace").c_str(), "w")) {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        if (FILE* file = _wfopen((std::wstring(path) + L".trace").c_str(), L"w")) {
             for (const Mark& mark : marks_)
                 std::fprintf(file, "%lld %s\n", mark.counter, mark.step);
             std::fclose(file);

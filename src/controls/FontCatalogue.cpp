@@ -4,10 +4,10 @@
 #include "toolkit/Handles.h"
 #include "toolkit/Printers.h"
 #include "toolkit/SysUtils.h"
-#include "toolkit/logic/DbcsText.h"
 #include "toolkit/logic/DpiScale.h"
+#include "toolkit/logic/Utf8Text.h"
 
-#include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,11 +48,11 @@ TObject* KindObject(std::uint32_t kind)
 void LoadIcon(IconSource& icon, const char* name)
 {
     icon.Reset();
-    BitmapHandle bitmap(LoadBitmapA(GetModuleHandleA(nullptr), name));
+    BitmapHandle bitmap(LoadBitmapW(GetModuleHandleW(nullptr), Wide(name).c_str()));
     if (!bitmap)
-        RaiseLastOSError("LoadBitmapA");
+        RaiseLastOSError("LoadBitmapW");
     BITMAP info{};
-    GetObjectA(bitmap.Get(), sizeof info, &info);
+    GetObjectW(bitmap.Get(), sizeof info, &info);
     MemoryDCHandle dc(CreateCompatibleDC(nullptr));
     if (!dc)
         RaiseLastOSError("CreateCompatibleDC");
@@ -66,9 +66,9 @@ void LoadIcon(IconSource& icon, const char* name)
 std::vector<FontEntry> EnumerateFaces(HDC dc)
 {
     std::vector<FontEntry> entries;
-    LOGFONTA logFont{};
+    LOGFONTW logFont{};
     logFont.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExA(dc, &logFont, &FontEnumProc, reinterpret_cast<LPARAM>(&entries), 0);
+    EnumFontFamiliesExW(dc, &logFont, &FontEnumProc, reinterpret_cast<LPARAM>(&entries), 0);
     SortFontEntries(entries, LocaleCompare);
     return entries;
 }
@@ -88,16 +88,16 @@ void DrawIcon(TCanvas& canvas, const IconSource& icon, const RECT& rect, int dpi
 
 } // namespace
 
-int CALLBACK FontEnumProc(const LOGFONTA* LogFont, const TEXTMETRICA* Metric, DWORD FontType,
+int CALLBACK FontEnumProc(const LOGFONTW* LogFont, const TEXTMETRICW* Metric, DWORD FontType,
                           LPARAM Entries)
 {
     return Guarded(1, [&] {
         auto& entries = *reinterpret_cast<std::vector<FontEntry>*>(Entries);
-        const char* face = LogFont->lfFaceName;
-        // The face field holds 31 bytes and a terminator; never read past it, never keep half of
-        // a double-byte character.
-        const std::string name = TruncateBytes(std::string_view(face, strnlen(face, LF_FACESIZE)),
-                                               LF_FACESIZE - 1, IsLeadByte);
+        const wchar_t* face = LogFont->lfFaceName;
+        // Never read past the face field, even without a terminator; names are kept to what a
+        // font holds (TFont::MaxNameLength), so every listed face can be set on a font as it is.
+        const std::string name = TruncateCp932(
+            Utf8(std::wstring_view(face, wcsnlen(face, LF_FACESIZE))), TFont::MaxNameLength);
         AddEnumeratedFace(entries, name,
                           FontKindWord(FontType, Metric->tmPitchAndFamily, Metric->tmCharSet),
                           LocaleCompare);
@@ -235,5 +235,5 @@ void DrawFontNameItem(TCanvas* Canvas, bool TextFontFace, TFontNameFilters Colle
     Canvas->RequireFontAndBrush();
     RECT text = Rect;
     text.left += offset;
-    DrawTextA(Canvas->Handle(), name.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawTextUtf8(Canvas->Handle(), name, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }

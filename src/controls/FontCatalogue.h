@@ -43,7 +43,7 @@ void CollectFontNames(TStrings* Items, const TStrings* VisibleNames, const TStri
                       TFontNameFilters Collect, TFontNameFilters Exclusive);
 
 // One enumeration report into a std::vector<FontEntry> given as the user value.
-int CALLBACK FontEnumProc(const LOGFONTA* LogFont, const TEXTMETRICA* Metric, DWORD FontType,
+int CALLBACK FontEnumProc(const LOGFONTW* LogFont, const TEXTMETRICW* Metric, DWORD FontType,
                           LPARAM Entries);
 
 // Draws one item of a font name list: icon column, the name in the list's font or its own face,

@@ -2,7 +2,7 @@
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/SysUtils.h"
-#include "toolkit/logic/DbcsText.h"
+#include "toolkit/logic/Utf8Text.h"
 
 #include <cstring>
 #include <string_view>
@@ -20,13 +20,14 @@ namespace {
 int TextWidthOf(HDC dc, std::string_view text)
 {
     SIZE size{};
-    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    const std::wstring wide = Wide(text);
+    GetTextExtentPoint32W(dc, wide.data(), static_cast<int>(wide.size()), &size);
     return size.cx;
 }
 
 void DrawPiece(HDC dc, std::string_view text, RECT rect, UINT flags)
 {
-    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rect, flags);
+    DrawTextUtf8(dc, text, rect, flags);
 }
 
 // The text pass with a colour gradation: pieces of the text drawn one after another from the
@@ -38,7 +39,7 @@ public:
 
     void GradateText(TColor startColor, TColor endColor, std::string_view piece)
     {
-        const std::vector<int> lengths = CharacterLengths(piece, IsLeadByte);
+        const std::vector<int> lengths = Utf8CharacterLengths(piece);
         const int count = static_cast<int>(lengths.size());
         if (count == 0)
             return;
@@ -48,8 +49,8 @@ public:
             rect_.left += TextWidthOf(dc_, piece);
             return;
         }
-        TEXTMETRICA metrics{};
-        GetTextMetricsA(dc_, &metrics);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc_, &metrics);
         const Rgb start = SplitRGB(startColor);
         const Rgb end = SplitRGB(endColor);
         std::size_t offset = 0;
@@ -273,12 +274,9 @@ void TShadowLabel::PaintText(TCanvas& Target, const std::string& Text, UINT Flag
     Target.Brush()->SetStyle(bsClear);
     Target.RequireFontAndBrush();
     HDC dc = Target.Handle();
-    const int length = static_cast<int>(Text.size());
-
-    std::string measured = Text; // DrawTextExA takes a writable buffer
     const RECT client = ScaledClientRect();
     RECT rect = client;
-    DrawTextExA(dc, measured.data(), length, &rect, Flags | DT_CALCRECT, nullptr);
+    DrawTextUtf8(dc, Text, rect, Flags | DT_CALCRECT);
     const int textHeight = rect.bottom - rect.top;
     rect = client;
     if (Layout() == tlCenter)
@@ -294,17 +292,17 @@ void TShadowLabel::PaintText(TCanvas& Target, const std::string& Text, UINT Flag
         RECT moved = rect;
         OffsetRect(&moved, ScaleValue(copy.OffsetLeft()), ScaleValue(copy.OffsetTop()));
         SetTextColor(dc, ColorToRGB(color));
-        DrawTextA(dc, Text.data(), length, &moved, Flags);
+        DrawTextUtf8(dc, Text, moved, Flags);
     };
     if (shadow_->Visible())
         drawCopy(*shadow_, shadowColor);
     if (highlight_->Visible())
         drawCopy(*highlight_, highlightColor);
 
-    const int characters = CharacterCount(Text, IsLeadByte);
+    const int characters = Utf8CharacterCount(Text);
     if (textGradation_ == tgNone || characters <= 1) {
         SetTextColor(dc, ColorToRGB(textColor));
-        DrawTextA(dc, Text.data(), length, &rect, Flags);
+        DrawTextUtf8(dc, Text, rect, Flags);
         return;
     }
     // The gradation starts at the font's colour even on a disabled label.
@@ -314,10 +312,10 @@ void TShadowLabel::PaintText(TCanvas& Target, const std::string& Text, UINT Flag
         pass.GradateText(Font()->Color(), textGradationColor_, text);
         return;
     }
-    const auto split = static_cast<std::size_t>(GradationSplit(text, IsLeadByte));
+    const std::size_t split = Utf8GradationSplit(text);
     const std::string_view rest = text.substr(split);
     pass.GradateText(Font()->Color(), textMidColor_, text.substr(0, split));
-    if (CharacterCount(rest, IsLeadByte) == 1)
+    if (Utf8CharacterCount(rest) == 1)
         pass.GradateText(textGradationColor_, textGradationColor_, rest);
     else
         pass.GradateText(textMidColor_, textGradationColor_, rest);

@@ -1,10 +1,10 @@
 #include "controls/TrayIcon.h"
 
 #include "toolkit/Forms.h"
-#include "toolkit/logic/DbcsText.h"
+#include "toolkit/logic/Utf8Text.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,15 +13,16 @@ TCallbackWindow* CallbackWindow = nullptr;
 
 namespace {
 
-// szTip holds 64 bytes; the tip keeps two of them free.
+// The tip is cut at 62 bytes of code page 932, as when it went to the shell in that code page;
+// it then always fits the 64 characters of szTip.
 constexpr std::size_t MaxTipBytes = 62;
 constexpr int MinAnimateRate = 100;
 
-TShellNotifyFunction shellNotify = &Shell_NotifyIconA;
+TShellNotifyFunction shellNotify = &Shell_NotifyIconW;
 
 [[noreturn]] void RaiseNotifyIconError()
 {
-    throw ENotifyIconError(Ansi(u8"タスクトレイにアイコンを登録できません。"));
+    throw ENotifyIconError(Utf8(u8"タスクトレイにアイコンを登録できません。"));
 }
 
 // The callback window goes with its owner; one that has none goes when the program ends.
@@ -103,9 +104,9 @@ TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner)
         icon_->OnChange = [this](TObject*) { IconChanged(); };
         if (!CallbackWindow)
             CreateCallbackWindow(AOwner);
-        notifyData_ = std::make_unique<NOTIFYICONDATAA>();
-        // The first version of the record: every shell takes it, and its tip holds 64 bytes.
-        notifyData_->cbSize = NOTIFYICONDATAA_V1_SIZE;
+        notifyData_ = std::make_unique<NOTIFYICONDATAW>();
+        // The first version of the record: every shell takes it, and its tip holds 64 characters.
+        notifyData_->cbSize = NOTIFYICONDATAW_V1_SIZE;
         notifyData_->uCallbackMessage = TrayCallbackMessage;
         notifyData_->uID = static_cast<UINT>(id);
     }
@@ -130,7 +131,7 @@ TTrayIcon::~TTrayIcon()
 
 void TTrayIcon::SetShellNotify(TShellNotifyFunction Function)
 {
-    shellNotify = Function ? Function : &Shell_NotifyIconA;
+    shellNotify = Function ? Function : &Shell_NotifyIconW;
 }
 
 void TTrayIcon::SetAnimateIcons(TImageList* Value)
@@ -192,7 +193,7 @@ void TTrayIcon::SetRBPopupMenu(TPopupMenu* Value)
 void TTrayIcon::SetTipHelp(std::string_view Value)
 {
     // Cut in bytes, but never through a double-byte character.
-    std::string tip = TruncateBytes(Value, MaxTipBytes, IsLeadByte);
+    std::string tip = TruncateCp932(Value, MaxTipBytes);
     if (tip == tipHelp_)
         return;
     tipHelp_ = std::move(tip);
@@ -279,10 +280,12 @@ void TTrayIcon::NotifyShell(DWORD Action)
 {
     if (!notifyData_)
         return;
-    NOTIFYICONDATAA& data = *notifyData_;
+    NOTIFYICONDATAW& data = *notifyData_;
     data.hIcon = CurrentIconHandle();
-    static_assert(MaxTipBytes < sizeof data.szTip);
-    std::memcpy(data.szTip, tipHelp_.c_str(), tipHelp_.size() + 1);
+    static_assert(MaxTipBytes < sizeof NOTIFYICONDATAW::szTip / sizeof(wchar_t));
+    const std::wstring tip = Wide(tipHelp_);
+    const std::size_t length = tip.copy(data.szTip, std::size(data.szTip) - 1);
+    data.szTip[length] = L'\0';
     data.uFlags = NIF_MESSAGE | NIF_ICON | (tipHelp_.empty() ? 0 : NIF_TIP);
     switch (Action) {
     case NIM_ADD:
@@ -315,7 +318,7 @@ TCallbackWindow::TCallbackWindow(TComponent* AOwner) : TWinControl(AOwner)
     SetVisible(false);
     if (!Application)
         return;
-    static const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     applicationHook_ = Application->HookMainWindow([](UINT Msg, WPARAM, LPARAM, LRESULT&) {
         if (Msg != taskbarCreated || taskbarCreated == 0)
             return false;

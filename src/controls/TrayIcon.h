@@ -28,7 +28,7 @@ public:
     using Exception::Exception;
 };
 
-using TShellNotifyFunction = BOOL(WINAPI*)(DWORD Message, PNOTIFYICONDATAA Data);
+using TShellNotifyFunction = BOOL(WINAPI*)(DWORD Message, PNOTIFYICONDATAW Data);
 
 class TCallbackWindow;
 
@@ -55,7 +55,8 @@ public:
     void SetLBPopupMenu(TPopupMenu* Value);
     TPopupMenu* RBPopupMenu() const { return rbPopupMenu_; }
     void SetRBPopupMenu(TPopupMenu* Value);
-    // The tool tip, at most 62 bytes of ANSI text; a longer text is cut at a character boundary.
+    // The tool tip, at most 62 bytes as code page 932 counts them; a longer text is cut at a
+    // character boundary.
     const std::string& TipHelp() const { return tipHelp_; }
     void SetTipHelp(std::string_view Value);
     bool Visible() const { return visible_; }
@@ -95,7 +96,7 @@ protected:
 private:
     int iconId_ = 0;
     bool registered_ = false;
-    std::unique_ptr<NOTIFYICONDATAA> notifyData_;
+    std::unique_ptr<NOTIFYICONDATAW> notifyData_;
     bool clickPending_ = false;
     bool reading_ = false;
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-TShellExecuteFunction shellExecute = &ShellExecuteA;
+TShellExecuteFunction shellExecute = &ShellExecuteW;
 
 // The hint window: a borderless top-level form that shows one line of text at (2, 2). It paints
 // the text itself, so that the text outlasts a repaint of the window.
@@ -49,7 +49,7 @@ TURLLink::~TURLLink() = default;
 
 void TURLLink::SetShellExecute(TShellExecuteFunction Function)
 {
-    shellExecute = Function ? Function : &ShellExecuteA;
+    shellExecute = Function ? Function : &ShellExecuteW;
 }
 
 void TURLLink::SetURLType(TURLtype Value)
@@ -182,14 +182,14 @@ void TURLLink::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (Button != mbLeft)
         return;
     const std::string target = Target();
-    const auto result =
-        reinterpret_cast<INT_PTR>(shellExecute(nullptr, "OPEN", target.c_str(), "", "", SW_SHOW));
+    const auto result = reinterpret_cast<INT_PTR>(
+        shellExecute(nullptr, L"OPEN", Wide(target).c_str(), L"", L"", SW_SHOW));
     HideHint();
     // The shell's own error codes end at 32. A link that opens nothing (no mail program, say)
     // is reported rather than ignored.
     if (result <= 32) {
         const DWORD code = GetLastError();
-        throw EOSError(FormatMessageText(Ansi(u8"リンク先を開けませんでした: %s"), target) + " (" +
+        throw EOSError(FormatMessageText(Utf8(u8"リンク先を開けませんでした: %s"), target) + " (" +
                            std::to_string(result) + ")",
                        code);
     }

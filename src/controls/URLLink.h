@@ -13,8 +13,8 @@
 
 enum TURLtype { tpURL, tpMAIL };
 
-using TShellExecuteFunction = HINSTANCE(WINAPI*)(HWND Window, LPCSTR Verb, LPCSTR File,
-                                                 LPCSTR Parameters, LPCSTR Directory, INT Show);
+using TShellExecuteFunction = HINSTANCE(WINAPI*)(HWND Window, LPCWSTR Verb, LPCWSTR File,
+                                                 LPCWSTR Parameters, LPCWSTR Directory, INT Show);
 
 class TURLLink : public TCustomLabel {
 public:
@@ -44,7 +44,7 @@ public:
     TForm* HintForm() const { return hintForm_.get(); }
     bool HintShown() const { return hintShown_; }
 
-    // Replaces the shell's open call (null: ShellExecuteA), so that tests start no program.
+    // Replaces the shell's open call (null: ShellExecuteW), so that tests start no program.
     static void SetShellExecute(TShellExecuteFunction Function);
 
 protected:

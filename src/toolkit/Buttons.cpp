@@ -105,8 +105,8 @@ void TSpeedButton::Paint()
         RECT shifted = text;
         OffsetRect(&shifted, 1, 1);
         SetTextColor(dc, ColorToRGB(clBtnHighlight));
-        DrawTextA(dc, caption.data(), static_cast<int>(caption.size()), &shifted, flags);
+        DrawTextUtf8(dc, caption, shifted, flags);
         SetTextColor(dc, ColorToRGB(clBtnShadow));
     }
-    DrawTextA(dc, caption.data(), static_cast<int>(caption.size()), &text, flags);
+    DrawTextUtf8(dc, caption, text, flags);
 }

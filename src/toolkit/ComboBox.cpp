@@ -11,23 +11,24 @@ WNDPROC comboProcedure = nullptr;
 
 void RegisterComboClass(WNDPROC toolkitProcedure)
 {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSEXA existing{};
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const std::wstring name = Wide(ClassName);
+    WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
-    if (comboProcedure && GetClassInfoExA(instance, ClassName, &existing))
+    if (comboProcedure && GetClassInfoExW(instance, name.c_str(), &existing))
         return;
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    if (!GetClassInfoExA(nullptr, "COMBOBOX", &windowClass))
-        RaiseLastOSError("GetClassInfoExA");
+    if (!GetClassInfoExW(nullptr, L"COMBOBOX", &windowClass))
+        RaiseLastOSError("GetClassInfoExW");
     comboProcedure = windowClass.lpfnWndProc;
     // The system class's extra bytes and styles stay; only procedure, module and name change.
     windowClass.lpfnWndProc = toolkitProcedure;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = ClassName;
+    windowClass.lpszClassName = name.c_str();
     windowClass.style &= ~UINT{CS_GLOBALCLASS};
-    if (!RegisterClassExA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        RaiseLastOSError("RegisterClassExA");
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        RaiseLastOSError("RegisterClassExW");
 }
 
 } // namespace
@@ -41,8 +42,8 @@ public:
     {
         CheckIndex(Index, Count() + 1);
         if (combo_.HandleAllocated()) {
-            const std::string text(S);
-            const LRESULT at = SendMessageA(combo_.Handle(), CB_INSERTSTRING, WPARAM(Index),
+            const std::wstring text = Wide(S);
+            const LRESULT at = SendMessageW(combo_.Handle(), CB_INSERTSTRING, WPARAM(Index),
                                             reinterpret_cast<LPARAM>(text.c_str()));
             if (at == CB_ERR || at == CB_ERRSPACE)
                 throw Exception("Cannot add an item to the combo box");
@@ -56,7 +57,7 @@ public:
         CheckIndex(Index, Count());
         // Without a window the selection is the control's to keep in step.
         if (combo_.HandleAllocated())
-            SendMessageA(combo_.Handle(), CB_DELETESTRING, WPARAM(Index), 0);
+            SendMessageW(combo_.Handle(), CB_DELETESTRING, WPARAM(Index), 0);
         else if (Index == combo_.itemIndex_)
             combo_.itemIndex_ = -1;
         else if (Index < combo_.itemIndex_)
@@ -66,7 +67,7 @@ public:
     void Clear() override
     {
         if (combo_.HandleAllocated())
-            SendMessageA(combo_.Handle(), CB_RESETCONTENT, 0, 0);
+            SendMessageW(combo_.Handle(), CB_RESETCONTENT, 0, 0);
         combo_.itemIndex_ = -1;
         TStringList::Clear();
     }
@@ -76,7 +77,7 @@ protected:
     {
         if (!combo_.HandleAllocated())
             return;
-        SendMessageA(combo_.Handle(), WM_SETREDRAW, Updating ? FALSE : TRUE, 0);
+        SendMessageW(combo_.Handle(), WM_SETREDRAW, Updating ? FALSE : TRUE, 0);
         if (!Updating)
             InvalidateRect(combo_.Handle(), nullptr, TRUE);
     }
@@ -108,7 +109,7 @@ TStrings* TCustomComboBox::Items() const
 int TCustomComboBox::ItemIndex()
 {
     if (HandleAllocated())
-        return static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));
+        return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
     return itemIndex_;
 }
 
@@ -118,7 +119,7 @@ void TCustomComboBox::SetItemIndex(int Value)
         Value = -1;
     itemIndex_ = Value;
     if (HandleAllocated())
-        SendMessageA(Handle(), CB_SETCURSEL, WPARAM(Value), 0);
+        SendMessageW(Handle(), CB_SETCURSEL, WPARAM(Value), 0);
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value)
@@ -147,13 +148,13 @@ void TCustomComboBox::SetDropDownCount(int Value)
 
 bool TCustomComboBox::DroppedDown()
 {
-    return HandleAllocated() && SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0;
+    return HandleAllocated() && SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
 void TCustomComboBox::SetDroppedDown(bool Value)
 {
     if (HandleAllocated())
-        SendMessageA(Handle(), CB_SHOWDROPDOWN, Value ? TRUE : FALSE, 0);
+        SendMessageW(Handle(), CB_SHOWDROPDOWN, Value ? TRUE : FALSE, 0);
 }
 
 int TCustomComboBox::WindowHeight() const
@@ -198,24 +199,24 @@ void TCustomComboBox::FontChanged()
 void TCustomComboBox::SendFont()
 {
     if (HandleAllocated())
-        SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), FALSE);
+        SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), FALSE);
 }
 
 void TCustomComboBox::FillWindow()
 {
     HWND window = Handle();
     for (int i = 0; i < items_->Count(); ++i)
-        if (SendMessageA(window, CB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(items_->Strings(i).c_str())) < 0)
+        if (SendMessageW(window, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(Wide(items_->Strings(i)).c_str())) < 0)
             throw Exception("Cannot add an item to the combo box");
-    SendMessageA(window, CB_SETCURSEL, WPARAM(itemIndex_), 0);
+    SendMessageW(window, CB_SETCURSEL, WPARAM(itemIndex_), 0);
 }
 
 LRESULT TCustomComboBox::DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (!HandleAllocated())
         return 0;
-    return CallWindowProcA(comboProcedure, Handle(), Msg, WParam, LParam);
+    return CallWindowProcW(comboProcedure, Handle(), Msg, WParam, LParam);
 }
 
 LRESULT TCustomComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -228,7 +229,7 @@ LRESULT TCustomComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
             // The selection field keeps the measured height; some combo implementations size
             // it from the font instead.
             if (style_ == csOwnerDrawFixed)
-                SendMessageA(Handle(), CB_SETITEMHEIGHT, WPARAM(-1), ScaleValue(itemHeight_));
+                SendMessageW(Handle(), CB_SETITEMHEIGHT, WPARAM(-1), ScaleValue(itemHeight_));
             FillWindow();
             CreateWnd();
         }
@@ -236,7 +237,7 @@ LRESULT TCustomComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     }
     case WM_DESTROY:
         // Kept for the next window.
-        itemIndex_ = static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));
+        itemIndex_ = static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
         break;
     case CN_COMMAND:
         switch (HIWORD(WParam)) {

@@ -357,8 +357,8 @@ namespace {
 SIZE RestoredFrameSize(HWND window)
 {
     RECT frame{};
-    const auto style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & ~WS_MINIMIZE;
-    const auto exStyle = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
+    const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & ~WS_MINIMIZE;
+    const auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
     AdjustWindowRectEx(&frame, style, GetMenu(window) != nullptr, exStyle);
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
@@ -367,11 +367,11 @@ SIZE RestoredFrameSize(HWND window)
 // coordinates.
 POINT WorkAreaOffset(HWND window, const RECT& bounds)
 {
-    if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)
+    if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)
         return {0, 0};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromRect(&bounds, MONITOR_DEFAULTTOPRIMARY), &monitor))
+    if (!GetMonitorInfoW(MonitorFromRect(&bounds, MONITOR_DEFAULTTOPRIMARY), &monitor))
         return {0, 0};
     return {monitor.rcWork.left - monitor.rcMonitor.left,
             monitor.rcWork.top - monitor.rcMonitor.top};
@@ -452,8 +452,8 @@ void TWinControl::SetTabStop(bool Value)
         return;
     tabStop_ = Value;
     if (handle_) {
-        const LONG style = GetWindowLongA(handle_, GWL_STYLE);
-        SetWindowLongA(handle_, GWL_STYLE, Value ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+        const LONG style = GetWindowLongW(handle_, GWL_STYLE);
+        SetWindowLongW(handle_, GWL_STYLE, Value ? style | WS_TABSTOP : style & ~WS_TABSTOP);
     }
 }
 
@@ -529,7 +529,7 @@ void TWinControl::BoundsChanged(const RECT&)
 void TWinControl::TextChanged()
 {
     if (handle_)
-        SetWindowTextA(handle_, Caption().c_str());
+        SetWindowTextW(handle_, Wide(Caption()).c_str());
 }
 
 void TWinControl::ColorChanged()

@@ -277,7 +277,7 @@ private:
     TWinControl* WindowedChild(HWND Window) const;
 
     // The control whose window is being made: a measure-item request arrives from inside
-    // CreateWindowExA, before the parent can tell the new window's handle.
+    // CreateWindowExW, before the parent can tell the new window's handle.
     static TWinControl* creating_;
     bool SetCursorOver();
     // Stacks the children's windows in tab order.

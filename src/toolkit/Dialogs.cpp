@@ -87,20 +87,20 @@ struct PreviewState {
 
 PreviewState* StateOf(HWND dialog)
 {
-    return reinterpret_cast<PreviewState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    return reinterpret_cast<PreviewState*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
 void UpdatePreview(HWND dialog, PreviewState& state)
 {
-    std::vector<char> path(4096, '\0');
-    const LRESULT length = SendMessageA(GetParent(dialog), CDM_GETFILEPATH, path.size(),
+    std::vector<wchar_t> path(4096, L'\0');
+    const LRESULT length = SendMessageW(GetParent(dialog), CDM_GETFILEPATH, path.size(),
                                         reinterpret_cast<LPARAM>(path.data()));
     state.picture =
-        length > 0 && size_t(length) <= path.size() ? LoadPreview(path.data()) : nullptr;
+        length > 0 && size_t(length) <= path.size() ? LoadPreview(Utf8(path.data())) : nullptr;
     const std::string size = state.picture ? std::to_string(state.picture->Width()) + " x " +
                                                  std::to_string(state.picture->Height())
                                            : std::string();
-    SetDlgItemTextA(dialog, TOpenPictureDialog::PreviewSizeId, size.c_str());
+    SetDlgItemTextW(dialog, TOpenPictureDialog::PreviewSizeId, Wide(size).c_str());
     InvalidateRect(GetDlgItem(dialog, TOpenPictureDialog::PreviewPictureId), nullptr, FALSE);
 }
 
@@ -147,8 +147,8 @@ UINT_PTR CALLBACK PreviewHook(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 {
     return Guarded<UINT_PTR>(0, [&]() -> UINT_PTR {
         if (message == WM_INITDIALOG) {
-            const auto* parameters = reinterpret_cast<const OPENFILENAMEA*>(lParam);
-            SetWindowLongPtrA(dialog, DWLP_USER, parameters->lCustData);
+            const auto* parameters = reinterpret_cast<const OPENFILENAMEW*>(lParam);
+            SetWindowLongPtrW(dialog, DWLP_USER, parameters->lCustData);
             return TRUE;
         }
         PreviewState* state = StateOf(dialog);
@@ -173,25 +173,19 @@ UINT_PTR CALLBACK PreviewHook(HWND dialog, UINT message, WPARAM, LPARAM lParam)
         }
         case WM_DESTROY:
             state->picture.reset();
-            SetWindowLongPtrA(dialog, DWLP_USER, 0);
+            SetWindowLongPtrW(dialog, DWLP_USER, 0);
             return 0;
         }
         return 0;
     });
 }
 
-// The filter with each "|" made a terminator; a "|" can be the trail byte of a double-byte
-// character, which stays.
-std::string FilterList(const std::string& filter)
+// The filter with each "|" made a terminator.
+std::wstring FilterList(const std::string& filter)
 {
-    std::string list = filter;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(list[i])))
-            ++i;
-        else if (list[i] == '|')
-            list[i] = '\0';
-    }
-    list += '\0';
+    std::wstring list = Wide(filter);
+    std::replace(list.begin(), list.end(), L'|', L'\0');
+    list += L'\0';
     return list;
 }
 
@@ -230,12 +224,14 @@ bool TOpenPictureDialog::Execute()
     preview.AddStatic(PreviewSizeId, SS_CENTER | SS_NOPREFIX, PreviewLeft + 1,
                       PreviewTop + PreviewHeight + 2, PreviewWidth, SizeTextHeight);
 
-    const std::string filter = FilterList(filter_);
-    std::vector<char> file(std::max<size_t>(4096, fileName_.size() + 1), '\0');
-    fileName_.copy(file.data(), file.size() - 1);
+    const std::wstring filter = FilterList(filter_);
+    const std::wstring name = Wide(fileName_);
+    const std::wstring title = Wide(title_);
+    std::vector<wchar_t> file(std::max<size_t>(4096, name.size() + 1), L'\0');
+    name.copy(file.data(), file.size() - 1);
     PreviewState state;
 
-    OPENFILENAMEA dialog{};
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = DialogOwner();
     dialog.hInstance = reinterpret_cast<HINSTANCE>(const_cast<DLGTEMPLATE*>(preview.Get()));
@@ -243,7 +239,7 @@ bool TOpenPictureDialog::Execute()
     dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = title_.empty() ? nullptr : title_.c_str();
+    dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE;
     const std::pair<TOpenOption, DWORD> flags[] = {{ofHideReadOnly, OFN_HIDEREADONLY},
                                                    {ofNoChangeDir, OFN_NOCHANGEDIR},
@@ -256,12 +252,12 @@ bool TOpenPictureDialog::Execute()
     dialog.lCustData = reinterpret_cast<LPARAM>(&state);
     dialog.lpfnHook = PreviewHook;
 
-    if (!OnDemand::GetOpenFileNameA(&dialog)) {
+    if (!OnDemand::GetOpenFileNameW(&dialog)) {
         if (const DWORD error = OnDemand::CommDlgExtendedError())
             throw EOSError("The open dialog failed (error " + std::to_string(error) + ")", error);
         return false;
     }
-    fileName_ = file.data();
+    fileName_ = Utf8(file.data());
     filterIndex_ = static_cast<int>(dialog.nFilterIndex);
     return true;
 }
@@ -280,13 +276,13 @@ void TColorDialog::SetChooseColor(TChooseColor Call)
 
 bool TColorDialog::Execute()
 {
-    CHOOSECOLORA dialog{};
+    CHOOSECOLORW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = ActiveFormWindow();
     dialog.rgbResult = ColorToRGB(color_);
     dialog.lpCustColors = customColors_.data();
     dialog.Flags = CC_RGBINIT;
-    const BOOL chosen = chooseColor ? chooseColor(&dialog) : OnDemand::ChooseColorA(&dialog);
+    const BOOL chosen = chooseColor ? chooseColor(&dialog) : OnDemand::ChooseColorW(&dialog);
     if (!chosen) {
         if (const DWORD error = OnDemand::CommDlgExtendedError())
             throw EOSError("The colour dialog failed (error " + std::to_string(error) + ")", error);

@@ -62,7 +62,7 @@ private:
 // next.
 class TColorDialog : public TComponent {
 public:
-    using TChooseColor = BOOL(WINAPI*)(LPCHOOSECOLORA);
+    using TChooseColor = BOOL(WINAPI*)(LPCHOOSECOLORW);
     using TCustomColors = std::array<COLORREF, 16>;
 
     explicit TColorDialog(TComponent* AOwner);
@@ -77,7 +77,7 @@ public:
     // Raises an error when the platform cannot show the dialog.
     bool Execute();
 
-    // Replaces the call that shows the dialog (null: ChooseColorA); for tests.
+    // Replaces the call that shows the dialog (null: ChooseColorW); for tests.
     static void SetChooseColor(TChooseColor Call);
 
 private:

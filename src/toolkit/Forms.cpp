@@ -33,7 +33,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner)
     SetBounds(0, 0, 320, 240);
     icon_.OnChange = [this](TObject*) {
         if (HandleAllocated())
-            SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
+            SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
     };
 }
 
@@ -233,7 +233,7 @@ void TForm::CreateHandle()
         BoundsChanged(BoundsRect());
     }
     if (!icon_.Empty())
-        SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
 }
 
 void TForm::ShowAgain()
@@ -258,7 +258,7 @@ void TForm::Close()
     else if (action == caMinimize)
         SetWindowState(wsMinimized);
     else
-        PostMessageA(Handle(), CM_RELEASE, 0, 0);
+        PostMessageW(Handle(), CM_RELEASE, 0, 0);
 }
 
 TModalResult TForm::ShowModal()
@@ -342,7 +342,7 @@ bool TForm::PreTranslateMessage(MSG& Message)
             return true;
         Message.wParam = key;
     }
-    return IsDialogMessageA(own, &Message) != FALSE;
+    return IsDialogMessageW(own, &Message) != FALSE;
 }
 
 void TForm::KeyDown(WORD& Key, TShiftState Shift)
@@ -389,23 +389,23 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
     const std::string exe = ExtractFileName(ModuleFileName());
     title_ = exe.substr(0, exe.size() - ExtractFileExt(exe).size());
 
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSEXA windowClass{};
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &TApplication::WindowProcedure;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = "TApplication";
-    windowClass.hIcon = LoadIconA(instance, "MAINICON");
-    RegisterClassExA(&windowClass);
+    windowClass.lpszClassName = L"TApplication";
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    RegisterClassExW(&windowClass);
     handle_ = WindowHandle(
-        CreateWindowExA(0, "TApplication", title_.c_str(),
+        CreateWindowExW(0, L"TApplication", Wide(title_).c_str(),
                         WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                         nullptr, nullptr, instance, nullptr));
     if (!handle_)
-        RaiseLastOSError("CreateWindowExA");
+        RaiseLastOSError("CreateWindowExW");
     if (HICON icon =
-            static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)))
+            static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)))
         icon_.SetHandle(IconHandle(icon));
     // Published last: a constructor that throws must leave nothing pointing at this object.
     Application = this;
@@ -448,7 +448,7 @@ LRESULT CALLBACK TApplication::WindowProcedure(HWND Window, UINT Msg, WPARAM WPa
         });
         return 0;
     }
-    return DefWindowProcA(Window, Msg, WParam, LParam);
+    return DefWindowProcW(Window, Msg, WParam, LParam);
 }
 
 int TApplication::HookMainWindow(TWindowHook Hook)
@@ -466,7 +466,7 @@ void TApplication::UnhookMainWindow(int Id)
 void TApplication::SetTitle(std::string_view Value)
 {
     title_ = Value;
-    SetWindowTextA(handle_.Get(), title_.c_str());
+    SetWindowTextW(handle_.Get(), Wide(title_).c_str());
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation)
@@ -502,14 +502,14 @@ bool TApplication::Dispatch(MSG& Message, const std::function<bool(MSG&)>& Filte
     if (Filter && Filter(Message))
         return true;
     TranslateMessage(&Message);
-    DispatchMessageA(&Message);
+    DispatchMessageW(&Message);
     return true;
 }
 
 void TApplication::ProcessMessages()
 {
     MSG message;
-    while (!terminated_ && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    while (!terminated_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         Dispatch(message);
 }
 
@@ -518,9 +518,9 @@ bool TApplication::HandleMessage(const std::function<bool(MSG&)>& Filter)
     if (terminated_)
         return false;
     MSG message;
-    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == -1)
-        RaiseLastOSError("GetMessageA");
+        RaiseLastOSError("GetMessageW");
     return Dispatch(message, Filter);
 }
 
@@ -533,7 +533,7 @@ bool TApplication::HelpCommand(UINT Command, ULONG_PTR Data)
     if (!callHelp)
         return handled;
     HWND owner = mainForm_ && mainForm_->HandleAllocated() ? mainForm_->Handle() : handle_.Get();
-    return WinHelpA(owner, helpFile_.c_str(), Command, Data) != FALSE;
+    return WinHelpW(owner, Wide(helpFile_).c_str(), Command, Data) != FALSE;
 }
 
 void TApplication::HandleException(std::exception_ptr Error)
@@ -557,5 +557,5 @@ void TApplication::ShowException(const std::string& Message)
     HWND owner = GetActiveWindow();
     if (!owner && mainForm_ && mainForm_->HandleAllocated())
         owner = mainForm_->Handle();
-    MessageBoxA(owner, Message.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+    MessageBoxW(owner, Wide(Message).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONSTOP);
 }

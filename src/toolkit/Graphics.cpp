@@ -1,8 +1,8 @@
 #include "toolkit/Graphics.h"
 
 #include "toolkit/SysUtils.h"
-#include "toolkit/logic/DbcsText.h"
 #include "toolkit/logic/DpiScale.h"
+#include "toolkit/logic/Utf8Text.h"
 
 #include <cstring>
 #include <utility>
@@ -37,14 +37,14 @@ HDC MeasuringDC()
 // ---- TFont
 
 TFont::TFont()
-    : name_(Ansi(u8"ＭＳ Ｐゴシック")), height_(-MulDiv(9, DefaultPixelsPerInch, 72)),
+    : name_(Utf8(u8"ＭＳ Ｐゴシック")), height_(-MulDiv(9, DefaultPixelsPerInch, 72)),
       pixelsPerInch_(ScreenPixelsPerInch())
 {
 }
 
 void TFont::SetName(std::string_view Value)
 {
-    std::string name = TruncateBytes(Value, MaxNameLength, IsLeadByte);
+    std::string name = TruncateCp932(Value, MaxNameLength);
     if (name == name_)
         return;
     name_ = std::move(name);
@@ -127,7 +127,7 @@ void TFont::Changed()
 HFONT TFont::Handle()
 {
     if (stale_ || !handle_) {
-        LOGFONTA font{};
+        LOGFONTW font{};
         font.lfHeight =
             size_ != 0 ? -MulDiv(size_, pixelsPerInch_, 72) : ScaleToDpi(height_, pixelsPerInch_);
         font.lfWeight = style_.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
@@ -141,10 +141,12 @@ HFONT TFont::Handle()
                       fqClearType == CLEARTYPE_QUALITY);
         font.lfQuality = static_cast<BYTE>(quality_);
         font.lfPitchAndFamily = DEFAULT_PITCH;
-        std::memcpy(font.lfFaceName, name_.data(), name_.size());
-        HFONT handle = CreateFontIndirectA(&font);
+        // At most MaxNameLength code page 932 bytes, so never more UTF-16 units.
+        const std::wstring face = Wide(name_);
+        face.copy(font.lfFaceName, std::min<size_t>(face.size(), LF_FACESIZE - 1));
+        HFONT handle = CreateFontIndirectW(&font);
         if (!handle)
-            RaiseLastOSError("CreateFontIndirectA");
+            RaiseLastOSError("CreateFontIndirectW");
         handle_.Reset(handle);
         stale_ = false;
     }
@@ -280,17 +282,25 @@ void TCanvas::FillRect(const RECT& Rect)
     ::FillRect(dc, &Rect, brush_.Handle());
 }
 
+int DrawTextUtf8(HDC DC, std::string_view Text, RECT& Rect, UINT Flags)
+{
+    const std::wstring text = Wide(Text);
+    return DrawTextW(DC, text.data(), static_cast<int>(text.size()), &Rect, Flags);
+}
+
 void TCanvas::TextOut(int X, int Y, std::string_view Text)
 {
     RequireFontAndBrush();
-    ::TextOutA(dc_, X, Y, Text.data(), static_cast<int>(Text.size()));
+    const std::wstring text = Wide(Text);
+    ::TextOutW(dc_, X, Y, text.data(), static_cast<int>(text.size()));
 }
 
 SIZE TCanvas::TextExtent(std::string_view Text)
 {
     RequireFontAndBrush();
     SIZE size{};
-    GetTextExtentPoint32A(dc_, Text.data(), static_cast<int>(Text.size()), &size);
+    const std::wstring text = Wide(Text);
+    GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
     return size;
 }
 
@@ -333,7 +343,7 @@ void TIcon::Adopt(IconHandle handle)
         ICONINFO info{};
         if (GetIconInfo(icon, &info)) {
             BITMAP bitmap{};
-            if (info.hbmMask && GetObjectA(info.hbmMask, sizeof bitmap, &bitmap)) {
+            if (info.hbmMask && GetObjectW(info.hbmMask, sizeof bitmap, &bitmap)) {
                 width_ = bitmap.bmWidth;
                 height_ = info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2;
             }
@@ -355,10 +365,10 @@ void TIcon::SetHandle(IconHandle Value)
 void TIcon::LoadFromResourceName(HINSTANCE Instance, const char* ResourceName, int Size)
 {
     const int pixels = ScaleToDpi(Size, ScreenPixelsPerInch());
-    auto handle = static_cast<HICON>(
-        LoadImageA(Instance, ResourceName, IMAGE_ICON, pixels, pixels, Size ? 0 : LR_DEFAULTSIZE));
+    auto handle = static_cast<HICON>(LoadImageW(Instance, Wide(ResourceName).c_str(), IMAGE_ICON,
+                                                pixels, pixels, Size ? 0 : LR_DEFAULTSIZE));
     if (!handle)
-        RaiseLastOSError("LoadImageA");
+        RaiseLastOSError("LoadImageW");
     SetHandle(IconHandle(handle));
 }
 
@@ -370,8 +380,8 @@ void TIcon::Draw(TCanvas& Canvas, const RECT& Rect)
 
 void TIcon::LoadFromFile(const std::string& FileName)
 {
-    auto handle = static_cast<HICON>(
-        LoadImageA(nullptr, FileName.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    auto handle = static_cast<HICON>(LoadImageW(nullptr, Wide(FileName).c_str(), IMAGE_ICON, 0, 0,
+                                                LR_LOADFROMFILE | LR_DEFAULTSIZE));
     if (!handle)
         throw EInvalidGraphic("Icon image is not valid");
     SetHandle(IconHandle(handle));

@@ -65,7 +65,7 @@ HDC MeasuringDC();
 
 class TFont : public TPersistent {
 public:
-    // The longest face name a font holds, in bytes.
+    // The longest face name a font holds, in code page 932 bytes as the platform once counted.
     static constexpr size_t MaxNameLength = LF_FACESIZE - 1;
 
     TFont();
@@ -138,6 +138,9 @@ private:
 };
 
 class TGraphic;
+
+// DrawText for the program's text, laid out in Rect by Flags (DT_CALCRECT measures into Rect).
+int DrawTextUtf8(HDC DC, std::string_view Text, RECT& Rect, UINT Flags);
 
 // Draws on a DC it borrows. Giving it a DC saves the DC's state; taking the DC away restores it, so
 // the canvas leaves every DC as it found it.

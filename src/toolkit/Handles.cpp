@@ -59,18 +59,19 @@ BitmapHandle NewTopDownDib(int width, int height, int bitsPerPixel, void** bits)
 WindowHandle NewHiddenWindow(const char* className, WNDPROC procedure, HWND parent, DWORD exStyle,
                              DWORD style)
 {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSEXA windowClass{};
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const std::wstring name = Wide(className);
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = className;
+    windowClass.lpszClassName = name.c_str();
     // Registered once; a second registration fails harmlessly.
-    RegisterClassExA(&windowClass);
-    WindowHandle window(CreateWindowExA(exStyle, className, "", style, 0, 0, 0, 0, parent, nullptr,
-                                        instance, nullptr));
+    RegisterClassExW(&windowClass);
+    WindowHandle window(CreateWindowExW(exStyle, name.c_str(), L"", style, 0, 0, 0, 0, parent,
+                                        nullptr, instance, nullptr));
     if (!window)
-        RaiseLastOSError("CreateWindowExA");
+        RaiseLastOSError("CreateWindowExW");
     return window;
 }
 

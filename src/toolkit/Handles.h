@@ -79,7 +79,7 @@ using WindowHandle = detail::OwnedHandle<HWND, DestroyWindow, false>;
 using LibraryHandle = detail::OwnedHandle<HMODULE, FreeLibrary, false>;
 
 // A kernel object (file, event, thread), closed with CloseHandle. Both null and
-// INVALID_HANDLE_VALUE mean none, so a failed CreateFileA needs no special case.
+// INVALID_HANDLE_VALUE mean none, so a failed CreateFile needs no special case.
 class KernelHandle {
 public:
     KernelHandle() = default;

@@ -1,18 +1,42 @@
 #include "toolkit/IniFiles.h"
 
 #include "toolkit/SysUtils.h"
+#include "toolkit/logic/DbcsText.h"
+#include "toolkit/logic/IniText.h"
 #include "toolkit/logic/IniValues.h"
 
-#include <windows.h>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Far larger than any settings file; a larger one is not ours.
+constexpr unsigned long long MaxFileSize = 16ull << 20;
+// The ANSI profile functions' buffer of 2048 bytes, less the terminator.
+constexpr std::size_t MaxValueBytes = 2047;
+
+} // namespace
+
+std::string TIniFile::Contents() const
+{
+    if (!FileExists(fileName_))
+        return {};
+    const std::vector<unsigned char> bytes = ReadFileBytes(fileName_, MaxFileSize);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Ident,
                                  std::string_view Default) const
 {
-    char buffer[2048];
-    const std::string section(Section), ident(Ident), fallback(Default);
-    const DWORD length = GetPrivateProfileStringA(section.c_str(), ident.c_str(), fallback.c_str(),
-                                                  buffer, sizeof buffer, fileName_.c_str());
-    return std::string(buffer, length);
+    std::optional<std::string> value;
+    try {
+        value = IniFindValue(Contents(), ToCp932(Section), ToCp932(Ident));
+    } catch (const Exception&) {
+        // An unreadable file reads as an empty one, as it always has.
+    }
+    if (!value)
+        return std::string(Default);
+    return FromCp932(TruncateBytes(*value, MaxValueBytes, IsCp932LeadByte));
 }
 
 int TIniFile::ReadInteger(std::string_view Section, std::string_view Ident, int Default) const
@@ -27,10 +51,12 @@ bool TIniFile::ReadBool(std::string_view Section, std::string_view Ident, bool D
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value)
 {
-    const std::string section(Section), ident(Ident), value(Value);
-    if (!WritePrivateProfileStringA(section.c_str(), ident.c_str(), value.c_str(),
-                                    fileName_.c_str()))
-        throw Exception(FormatMessageText(Ansi(u8"%s に書き込めません"), fileName_));
+    try {
+        WriteFileBytes(fileName_,
+                       IniSetValue(Contents(), ToCp932(Section), ToCp932(Ident), ToCp932(Value)));
+    } catch (const Exception&) {
+        throw Exception(FormatMessageText(Utf8(u8"%s に書き込めません"), fileName_));
+    }
 }
 
 void TIniFile::WriteInteger(std::string_view Section, std::string_view Ident, int Value)

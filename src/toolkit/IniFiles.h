@@ -1,5 +1,7 @@
 #pragma once
-// INI files through the platform's profile API, one key at a time.
+// INI files, one key at a time. The file is code page 932 on every system, as earlier versions
+// wrote it through the ANSI profile functions on a Japanese system; names and values are the
+// program's UTF-8 text.
 
 #include "toolkit/Classes.h"
 
@@ -12,7 +14,8 @@ public:
 
     const std::string& FileName() const { return fileName_; }
 
-    // At most 2047 characters; a key that is present with an empty value gives the empty text.
+    // At most 2047 bytes of the file's text; a key that is present with an empty value gives the
+    // empty text. A file that cannot be read gives the default.
     std::string ReadString(std::string_view Section, std::string_view Ident,
                            std::string_view Default) const;
     // Decimal, or hexadecimal after "$", "0x" or "0X"; anything else gives the default.
@@ -25,5 +28,8 @@ public:
     void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
 
 private:
+    // The file's bytes; none when it does not exist.
+    std::string Contents() const;
+
     std::string fileName_;
 };

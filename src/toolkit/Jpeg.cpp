@@ -21,15 +21,15 @@ constexpr size_t KeptInMemoryMax = 1u << 20;
 // handle closes (at the latest when the process ends). None if the temporary folder refuses it.
 KernelHandle PrivateCopy(const std::vector<unsigned char>& Bytes)
 {
-    char folder[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(sizeof folder, folder);
-    char name[MAX_PATH];
-    if (length == 0 || length > MAX_PATH || !GetTempFileNameA(folder, "QIM", 0, name))
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    wchar_t name[MAX_PATH];
+    if (length == 0 || length > MAX_PATH || !GetTempFileNameW(folder, L"QIM", 0, name))
         return {};
-    KernelHandle file(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    KernelHandle file(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file) {
-        DeleteFileA(name);
+        DeleteFileW(name);
         return {};
     }
     size_t done = 0;

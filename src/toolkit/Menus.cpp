@@ -21,7 +21,7 @@ UINT NextCommand()
 HWND PopupOwnerWindow()
 {
     static const WindowHandle window =
-        NewHiddenWindow("TPUtilWindow", DefWindowProcA, nullptr, WS_EX_TOOLWINDOW, WS_POPUP);
+        NewHiddenWindow("TPUtilWindow", DefWindowProcW, nullptr, WS_EX_TOOLWINDOW, WS_POPUP);
     return window.Get();
 }
 
@@ -72,7 +72,7 @@ void TMenuItem::AppendTo(HMENU Menu) const
         if (!item->visible_)
             continue;
         if (item->IsLine()) {
-            AppendMenuA(Menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
             continue;
         }
         UINT flags = MF_STRING;
@@ -90,8 +90,8 @@ void TMenuItem::AppendTo(HMENU Menu) const
         }
         const UINT_PTR id =
             submenu ? reinterpret_cast<UINT_PTR>(submenu.Get()) : UINT_PTR{item->command_};
-        if (!AppendMenuA(Menu, flags, id, item->caption_.c_str()))
-            RaiseLastOSError("AppendMenuA");
+        if (!AppendMenuW(Menu, flags, id, Wide(item->caption_).c_str()))
+            RaiseLastOSError("AppendMenuW");
         // The parent menu destroys its submenus.
         submenu.Detach();
     }
@@ -112,7 +112,7 @@ void TPopupMenu::Popup(int X, int Y)
     const UINT command = static_cast<UINT>(TrackPopupMenuEx(
         menu.Get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, X, Y, owner, nullptr));
     // Lets the menu close cleanly when the owner is not the foreground window.
-    PostMessageA(owner, WM_NULL, 0, 0);
+    PostMessageW(owner, WM_NULL, 0, 0);
     if (command != 0)
         if (TMenuItem* item = items_->Find(command))
             item->Click();

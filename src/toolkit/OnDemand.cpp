@@ -7,9 +7,9 @@
 FARPROC TOnDemandLibrary::Address(const char* Name)
 {
     if (!module_) {
-        module_ = LibraryHandle(LoadLibraryA(name_));
+        module_ = LibraryHandle(LoadLibraryW(Wide(name_).c_str()));
         if (!module_)
-            RaiseLastOSError(std::string("LoadLibraryA ") + name_);
+            RaiseLastOSError(std::string("LoadLibraryW ") + name_);
     }
     FARPROC address = GetProcAddress(module_.Get(), Name);
     if (!address)
@@ -38,15 +38,15 @@ TOnDemandLibrary& UserLibrary()
 
 namespace OnDemand {
 
-BOOL GetOpenFileNameA(OPENFILENAMEA* Dialog)
+BOOL GetOpenFileNameW(OPENFILENAMEW* Dialog)
 {
-    return CommonDialogLibrary().Function<decltype(&::GetOpenFileNameA)>("GetOpenFileNameA")(
+    return CommonDialogLibrary().Function<decltype(&::GetOpenFileNameW)>("GetOpenFileNameW")(
         Dialog);
 }
 
-BOOL ChooseColorA(CHOOSECOLORA* Dialog)
+BOOL ChooseColorW(CHOOSECOLORW* Dialog)
 {
-    return CommonDialogLibrary().Function<decltype(&::ChooseColorA)>("ChooseColorA")(Dialog);
+    return CommonDialogLibrary().Function<decltype(&::ChooseColorW)>("ChooseColorW")(Dialog);
 }
 
 DWORD CommDlgExtendedError()

@@ -52,8 +52,8 @@ TOnDemandLibrary& UserLibrary();
 // The common dialog functions, called through CommonDialogLibrary(); same contracts as the
 // platform's.
 namespace OnDemand {
-BOOL GetOpenFileNameA(OPENFILENAMEA* Dialog);
-BOOL ChooseColorA(CHOOSECOLORA* Dialog);
+BOOL GetOpenFileNameW(OPENFILENAMEW* Dialog);
+BOOL ChooseColorW(CHOOSECOLORW* Dialog);
 DWORD CommDlgExtendedError();
 
 // The DPI a window is shown at, or 0 where Windows has no DPI per window (before Windows 10).

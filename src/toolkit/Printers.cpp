@@ -11,15 +11,15 @@ const std::vector<std::string>& TPrinter::Printers()
     constexpr DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
     DWORD needed = 0;
     DWORD count = 0;
-    EnumPrintersA(flags, nullptr, 4, nullptr, 0, &needed, &count);
+    EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count);
     std::vector<std::string> names;
     if (needed > 0) {
         std::vector<BYTE> buffer(needed);
-        if (EnumPrintersA(flags, nullptr, 4, buffer.data(), needed, &needed, &count)) {
-            const auto* info = reinterpret_cast<const PRINTER_INFO_4A*>(buffer.data());
+        if (EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &count)) {
+            const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
             for (DWORD i = 0; i < count; ++i)
                 if (info[i].pPrinterName)
-                    names.emplace_back(info[i].pPrinterName);
+                    names.push_back(Utf8(info[i].pPrinterName));
         }
     }
     printers_ = std::move(names);
@@ -50,21 +50,21 @@ std::string TPrinter::CurrentDevice()
     if (printerIndex_ >= 0)
         return Printers().at(static_cast<size_t>(printerIndex_));
     DWORD size = 0;
-    GetDefaultPrinterA(nullptr, &size);
+    GetDefaultPrinterW(nullptr, &size);
     if (size == 0)
         throw EPrinter("There is no default printer");
-    std::string name(size, '\0');
-    if (!GetDefaultPrinterA(name.data(), &size))
+    std::wstring name(size, L'\0');
+    if (!GetDefaultPrinterW(name.data(), &size))
         throw EPrinter("There is no default printer");
-    name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
-    return name;
+    name.resize(name.find(L'\0') == std::wstring::npos ? name.size() : name.find(L'\0'));
+    return Utf8(name);
 }
 
 HDC TPrinter::Handle()
 {
     if (!ic_) {
         const std::string device = CurrentDevice();
-        MemoryDCHandle ic(CreateICA(nullptr, device.c_str(), nullptr, nullptr));
+        MemoryDCHandle ic(CreateICW(nullptr, Wide(device).c_str(), nullptr, nullptr));
         if (!ic)
             throw EPrinter("Printer \"" + device + "\" cannot be opened");
         ic_ = std::move(ic);

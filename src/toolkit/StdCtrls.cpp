@@ -93,12 +93,11 @@ void TCustomLabel::Paint()
     if (layout_ != tlTop) {
         // DrawText centres vertically only single lines: measure the text and move it instead.
         RECT measured = rect;
-        DrawTextA(canvas->Handle(), text.data(), static_cast<int>(text.size()), &measured,
-                  TextFlags() | DT_CALCRECT);
+        DrawTextUtf8(canvas->Handle(), text, measured, TextFlags() | DT_CALCRECT);
         const int spare = rect.bottom - measured.bottom;
         rect.top += layout_ == tlCenter ? spare / 2 : spare;
     }
-    DrawTextA(canvas->Handle(), text.data(), static_cast<int>(text.size()), &rect, TextFlags());
+    DrawTextUtf8(canvas->Handle(), text, rect, TextFlags());
 }
 
 void TCustomLabel::AdjustSize()
@@ -113,7 +112,7 @@ void TCustomLabel::AdjustSize()
         HDC dc = MeasuringDC();
         SavedDC state(dc);
         SelectObject(dc, Font()->Handle());
-        DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rect, TextFlags() | DT_CALCRECT);
+        DrawTextUtf8(dc, text, rect, TextFlags() | DT_CALCRECT);
     }
     // Measured in pixels at the label's DPI; the size keeps all of them.
     const int width = ScaleFromDpiCovering(rect.right, CurrentPPI());

@@ -7,10 +7,13 @@
 
 int AnsiCompareText(std::string_view A, std::string_view B)
 {
+    const std::wstring a = Wide(A);
+    const std::wstring b = Wide(B);
     // Texts of a string list are far below INT_MAX; clamp rather than wrap for safety.
-    const int a = static_cast<int>(std::min<size_t>(A.size(), INT_MAX));
-    const int b = static_cast<int>(std::min<size_t>(B.size(), INT_MAX));
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), a, B.data(), b) -
+    const int aLength = static_cast<int>(std::min<size_t>(a.size(), INT_MAX));
+    const int bLength = static_cast<int>(std::min<size_t>(b.size(), INT_MAX));
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), aLength, b.data(),
+                          bLength) -
            CSTR_EQUAL;
 }
 

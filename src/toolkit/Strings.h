@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// The locale's case-insensitive comparison of ANSI texts: negative, zero or positive.
+// The locale's case-insensitive comparison of texts: negative, zero or positive.
 int AnsiCompareText(std::string_view A, std::string_view B);
 
 class TStrings : public TPersistent {

@@ -5,22 +5,23 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 void RaiseLastOSError(std::string_view call)
 {
     const DWORD code = GetLastError();
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message(call);
     message += ": ";
     if (length != 0 && text != nullptr) {
-        std::string_view body(text, length);
-        while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
+        std::wstring_view body(text, length);
+        while (!body.empty() && (body.back() == L'\n' || body.back() == L'\r'))
             body.remove_suffix(1);
-        message += body;
+        message += Utf8(body);
     } else {
         message += "error " + std::to_string(code);
     }
@@ -28,21 +29,64 @@ void RaiseLastOSError(std::string_view call)
     throw EOSError(std::move(message), code);
 }
 
-std::string Ansi(std::u8string_view utf8)
+namespace {
+
+constexpr UINT Cp932 = 932;
+
+std::wstring ToWide(UINT codePage, std::string_view text)
 {
-    if (utf8.empty())
+    if (text.empty())
         return {};
-    const char* bytes = reinterpret_cast<const char*>(utf8.data());
-    const int size = static_cast<int>(utf8.size());
-    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, bytes, size, nullptr, 0);
-    std::vector<wchar_t> wide(static_cast<size_t>(wideLength));
-    MultiByteToWideChar(CP_UTF8, 0, bytes, size, wide.data(), wideLength);
-    const int ansiLength =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<size_t>(ansiLength), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, ansi.data(), ansiLength, nullptr,
-                        nullptr);
-    return ansi;
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string FromWide(UINT codePage, std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+// UTF-8 never has "\\", ":" or "." inside another character.
+bool NoLeadBytes(unsigned char)
+{
+    return false;
+}
+
+} // namespace
+
+std::string Utf8(std::u8string_view text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+std::wstring Wide(std::string_view utf8)
+{
+    return ToWide(CP_UTF8, utf8);
+}
+
+std::string Utf8(std::wstring_view wide)
+{
+    return FromWide(CP_UTF8, wide);
+}
+
+std::string ToCp932(std::string_view utf8)
+{
+    return FromWide(Cp932, Wide(utf8));
+}
+
+std::string FromCp932(std::string_view cp932)
+{
+    return Utf8(ToWide(Cp932, cp932));
 }
 
 std::string FormatMessageText(std::string_view pattern, std::string_view argument)
@@ -54,41 +98,36 @@ std::string FormatMessageText(std::string_view pattern, std::string_view argumen
     return text;
 }
 
-bool IsLeadByte(unsigned char byte)
-{
-    return IsDBCSLeadByte(byte) != FALSE;
-}
-
 std::string ExtractFileName(std::string_view path)
 {
-    return std::string(path.substr(FileNameStart(path, IsLeadByte)));
+    return std::string(path.substr(FileNameStart(path, NoLeadBytes)));
 }
 
 std::string ExtractFileExt(std::string_view path)
 {
-    return std::string(path.substr(ExtensionStart(path, IsLeadByte)));
+    return std::string(path.substr(ExtensionStart(path, NoLeadBytes)));
 }
 
 std::string ChangeFileExt(std::string_view path, std::string_view extension)
 {
-    std::string result(path.substr(0, ExtensionStart(path, IsLeadByte)));
+    std::string result(path.substr(0, ExtensionStart(path, NoLeadBytes)));
     result += extension;
     return result;
 }
 
 bool FileExists(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes)
 {
-    const KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+    const KernelHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
-        RaiseLastOSError("CreateFileA");
+        RaiseLastOSError("CreateFileW");
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size))
         RaiseLastOSError("GetFileSizeEx");
@@ -110,20 +149,53 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long 
     return bytes;
 }
 
+void WriteFileBytes(const std::string& path, std::string_view bytes)
+{
+    const KernelHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        RaiseLastOSError("CreateFileW");
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+        if (!WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr))
+            RaiseLastOSError("WriteFile");
+        done += written;
+    }
+}
+
 std::string ModuleFileName()
 {
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
-            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
-            RaiseLastOSError("GetModuleFileNameA");
+            RaiseLastOSError("GetModuleFileNameW");
         if (length < path.size()) {
             path.resize(length);
-            return path;
+            return Utf8(path);
         }
         path.resize(path.size() * 2);
     }
+}
+
+std::string Cp932SafePath(const std::string& path)
+{
+    if (FromCp932(ToCp932(path)) == path)
+        return path;
+    const std::wstring wide = Wide(path);
+    const DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (length == 0)
+        return path;
+    std::wstring shortPath(length, L'\0');
+    const DWORD written = GetShortPathNameW(wide.c_str(), shortPath.data(), length);
+    if (written == 0 || written >= length)
+        return path;
+    shortPath.resize(written);
+    const std::string result = Utf8(shortPath);
+    return FromCp932(ToCp932(result)) == result ? result : path;
 }
 
 namespace {

@@ -1,14 +1,15 @@
 #pragma once
-// Exceptions and text: the failure types of the toolkit and the one place where the program's
-// UTF-8 source texts become ANSI code-page text.
+// Exceptions and text: the failure types of the toolkit and the one place where text changes
+// encoding. The program keeps its text as UTF-8 in std::string (the sources' own encoding, so
+// literals and types stay as they are); the platform is called with UTF-16 and the settings file
+// holds code page 932. Nothing goes through the system's ANSI code page, which differs by system.
 
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Base of every failure the toolkit and the program raise. The message is ANSI code-page text,
-// ready for a message box.
+// Base of every failure the toolkit and the program raise. The message is UTF-8 text.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
@@ -46,17 +47,22 @@ private:
 // Raises EOSError for GetLastError(), naming the call that failed.
 [[noreturn]] void RaiseLastOSError(std::string_view call);
 
-// UTF-8 source text (the program's Japanese captions and messages) converted to the ANSI code page.
-std::string Ansi(std::u8string_view utf8);
+// A UTF-8 literal (the program's Japanese captions and messages) as the program's text.
+std::string Utf8(std::u8string_view text);
+// The program's text for the platform's wide-character calls, and back. Malformed input becomes
+// U+FFFD rather than failing.
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+// The settings file's encoding. A character code page 932 cannot hold becomes "?", as the
+// platform's own conversion would make it.
+std::string ToCp932(std::string_view utf8);
+std::string FromCp932(std::string_view cp932);
 
 // "%s" in the pattern replaced by the argument; the only formatting the program's messages need.
 std::string FormatMessageText(std::string_view pattern, std::string_view argument);
 
-// Whether a byte starts a double-byte character in the ANSI code page.
-bool IsLeadByte(unsigned char byte);
-
-// File-name parts as the platform sees them: a folder ends at the last "\" or ":" that is a
-// character of its own, never the second byte of a double-byte character.
+// File-name parts: a folder ends at the last "\" or ":" (in UTF-8 never part of another
+// character).
 std::string ExtractFileName(std::string_view path);
 std::string ExtractFileExt(std::string_view path);
 std::string ChangeFileExt(std::string_view path, std::string_view extension);
@@ -64,8 +70,13 @@ bool FileExists(const std::string& path);
 // The whole file; raises EOSError when it cannot be read and Exception when it is larger than
 // maxBytes.
 std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes);
+// Replaces the file's content, creating it if needed; raises EOSError when it cannot.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 std::string ModuleFileName();
+// The path in a form code page 932 can hold, for the settings file: the path itself when it can,
+// else its short (8.3) form, which is ASCII, when the volume keeps one; else the path as it is.
+std::string Cp932SafePath(const std::string& path);
 
 // Every entry from Win32 into C++ (window procedures, enumeration and timer callbacks, thread
 // completions) runs its work through Guarded, so that no exception crosses a Win32 frame: a failure

@@ -35,7 +35,7 @@ DWORD MainThreadID()
 LRESULT CALLBACK TThread::SyncProcedure(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (Msg != CM_THREADDONE)
-        return DefWindowProcA(Window, Msg, WParam, LParam);
+        return DefWindowProcW(Window, Msg, WParam, LParam);
     reinterpret_cast<TThread*>(LParam)->Complete();
     return 0;
 }
@@ -51,9 +51,9 @@ TThread::TThread()
         syncWindow = syncWindowOwner.window.Get();
     }
     auto completed =
-        std::make_shared<const KernelHandle>(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        std::make_shared<const KernelHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!*completed)
-        RaiseLastOSError("CreateEventA");
+        RaiseLastOSError("CreateEventW");
     completed_ = std::move(completed);
     unsigned id = 0;
     handle_ = KernelHandle(reinterpret_cast<HANDLE>(
@@ -110,7 +110,7 @@ void TThread::Run()
     const std::shared_ptr<const KernelHandle> completed = completed_;
     finished_ = true;
     HWND window = syncWindow.load();
-    if (window && PostMessageA(window, CM_THREADDONE, 0, reinterpret_cast<LPARAM>(this)))
+    if (window && PostMessageW(window, CM_THREADDONE, 0, reinterpret_cast<LPARAM>(this)))
         WaitForSingleObject(completed->Get(), INFINITE);
     // Unless it frees itself, the object may be gone once the completion has run.
     if (freeSelf)
@@ -159,8 +159,8 @@ void TThread::WaitForHandle()
     // other posted message.
     for (;;) {
         MSG message;
-        while (PeekMessageA(&message, window, CM_THREADDONE, CM_THREADDONE, PM_REMOVE))
-            DispatchMessageA(&message);
+        while (PeekMessageW(&message, window, CM_THREADDONE, CM_THREADDONE, PM_REMOVE))
+            DispatchMessageW(&message);
         const HANDLE thread = handle_.Get();
         const DWORD result =
             MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_POSTMESSAGE | QS_SENDMESSAGE);

@@ -51,20 +51,21 @@ void TWinControl::CreateParams(TCreateParams& Params)
 
 void TWinControl::RegisterWindowClass(const TCreateParams& Params)
 {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSEXA existing{};
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const std::wstring className = Wide(Params.WinClassName);
+    WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(instance, Params.WinClassName.c_str(), &existing))
+    if (GetClassInfoExW(instance, className.c_str(), &existing))
         return;
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = Params.ClassStyle;
     windowClass.lpfnWndProc = &TWinControl::WindowProcedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = Params.WinClassName.c_str();
-    if (!RegisterClassExA(&windowClass))
-        RaiseLastOSError("RegisterClassExA");
+    windowClass.lpszClassName = className.c_str();
+    if (!RegisterClassExW(&windowClass))
+        RaiseLastOSError("RegisterClassExW");
 }
 
 namespace {
@@ -91,16 +92,16 @@ void TWinControl::CreateHandle()
         return;
     RegisterWindowClass(params);
     TWinControl* const outer = std::exchange(creating_, this);
-    HWND window =
-        CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(),
-                        params.Style, params.X, params.Y, params.Width, params.Height,
-                        params.WndParent, UnusedChildId(params), GetModuleHandleA(nullptr), this);
+    HWND window = CreateWindowExW(params.ExStyle, Wide(params.WinClassName).c_str(),
+                                  Wide(params.Caption).c_str(), params.Style, params.X, params.Y,
+                                  params.Width, params.Height, params.WndParent,
+                                  UnusedChildId(params), GetModuleHandleW(nullptr), this);
     creating_ = outer;
     if (!window) {
         handle_ = nullptr;
         if (std::exception_ptr error = std::exchange(createError_, nullptr))
             std::rethrow_exception(error);
-        RaiseLastOSError("CreateWindowExA");
+        RaiseLastOSError("CreateWindowExW");
     }
     for (TControl* control : controls_)
         if (auto* windowed = dynamic_cast<TWinControl*>(control))
@@ -143,18 +144,18 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WPar
 {
     if (Msg == WM_NCCREATE) {
         auto* control =
-            static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTA*>(LParam)->lpCreateParams);
+            static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
         control->handle_ = Window;
-        SetWindowLongPtrA(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+        SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
     }
-    auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+    auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
     if (!control)
-        return DefWindowProcA(Window, Msg, WParam, LParam);
+        return DefWindowProcW(Window, Msg, WParam, LParam);
     if (Msg == WM_NCDESTROY) {
         // A system class under a toolkit class frees its own data here.
         const LRESULT result =
             Guarded(LRESULT{0}, [&] { return control->DefaultHandler(Msg, WParam, LParam); });
-        SetWindowLongPtrA(Window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
         control->handle_ = nullptr;
         control->mouseCapture_ = nullptr;
         control->mouseOver_ = nullptr;
@@ -176,7 +177,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WPar
 
 LRESULT TWinControl::DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    return DefWindowProcA(handle_, Msg, WParam, LParam);
+    return DefWindowProcW(handle_, Msg, WParam, LParam);
 }
 
 LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -197,7 +198,7 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
             RECT bounds{};
             GetWindowRect(handle_, &bounds);
             if (HWND parent = GetParent(handle_);
-                parent && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD))
+                parent && (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD))
                 MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&bounds), 2);
             UpdateBoundsFields(UnscaledRect(bounds));
             Realign();

@@ -48,7 +48,7 @@ TEST_F(AboutTest, IsABorderlessBoxLaidOutAsDesigned)
     EXPECT_EQ(box.ClientHeight(), 109);
     EXPECT_EQ(box.BorderStyle(), bsNone);
     EXPECT_EQ(box.Position(), poScreenCenter);
-    EXPECT_EQ(box.Font()->Name(), Cp932(u8"ＭＳ Ｐゴシック"));
+    EXPECT_EQ(box.Font()->Name(), Utf8(u8"ＭＳ Ｐゴシック"));
     const LONG style = GetWindowLongA(box.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_POPUP);
     EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME));
@@ -152,7 +152,7 @@ TEST_F(AboutTest, IsABorderlessBoxLaidOutAsDesigned)
         EXPECT_FALSE(link->EnableShowHint());
         EXPECT_EQ(link->LinkColor(), clRed);
         EXPECT_EQ(link->Cursor(), crHandPoint);
-        EXPECT_EQ(link->HintFormFont()->Name(), Cp932(u8"ＭＳ Ｐゴシック"));
+        EXPECT_EQ(link->HintFormFont()->Name(), Utf8(u8"ＭＳ Ｐゴシック"));
         EXPECT_EQ(link->HintFormFont()->Height(), -12);
         EXPECT_EQ(link->HintFormFont()->Charset(), SHIFTJIS_CHARSET);
         EXPECT_EQ(link->HintFormFont()->Color(), clWindowText);
@@ -219,7 +219,7 @@ TEST_F(AboutTest, LinksOpenTheMailProgramAndThePageOnALeftClickOnly)
 TEST_F(AboutTest, ScreenshotOfTheOpenBox)
 {
     const std::string path = ScreenshotFolder() + "\\about.bmp";
-    DeleteFileA(path.c_str());
+    DeleteFileW(Wide(path).c_str());
     HWND box = frmAbout->Handle();
     int dark = 0;
     const TSpeedButton* ok = frmAbout->SpeedButton1;

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         EnsureApplication();
-        DeleteFileA(SettingsPath().c_str());
+        DeleteFileW(Wide(SettingsPath()).c_str());
         form = new TfrmMain(Application);
         form->Show();
         PumpMessages(std::chrono::milliseconds(20));
@@ -22,7 +22,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        DeleteFileA(SettingsPath().c_str());
+        DeleteFileW(Wide(SettingsPath()).c_str());
     }
     static std::string SettingsPath() { return ChangeFileExt(ModuleFileName(), ".INI"); }
     // Counts the showings of the clock's context menu; each menu ends as soon as its loop runs.

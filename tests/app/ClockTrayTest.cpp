@@ -18,10 +18,10 @@ struct ShellCall {
 };
 std::vector<ShellCall> shellCalls;
 
-BOOL WINAPI RecordingShellNotify(DWORD action, PNOTIFYICONDATAA data)
+BOOL WINAPI RecordingShellNotify(DWORD action, PNOTIFYICONDATAW data)
 {
     shellCalls.push_back({action, data->hWnd, data->uFlags});
-    return Shell_NotifyIconA(action, data);
+    return Shell_NotifyIconW(action, data);
 }
 
 class ClockTrayTest : public ClockFixture {
@@ -54,11 +54,11 @@ TEST_F(ClockTrayTest, DoubleClickOnTheIconHidesAndShowsTheClock)
     SendToIcon(WM_LBUTTONDBLCLK);
     SendToIcon(WM_LBUTTONUP);
     EXPECT_FALSE(IsWindowVisible(form->Handle()));
-    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"表示(&V)"));
+    EXPECT_EQ(form->pomVisible->Caption(), Utf8(u8"表示(&V)"));
     SendToIcon(WM_LBUTTONDBLCLK);
     SendToIcon(WM_LBUTTONUP);
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
-    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"非表示(&V)"));
+    EXPECT_EQ(form->pomVisible->Caption(), Utf8(u8"非表示(&V)"));
 }
 
 TEST_F(ClockTrayTest, TheIconSurvivesTheAlwaysOnTopChange)
@@ -106,13 +106,13 @@ bool shellReady = false;
 int refusedAdds = 0;
 
 // A notification area that is not there yet until shellReady.
-BOOL WINAPI LateShellNotify(DWORD action, PNOTIFYICONDATAA data)
+BOOL WINAPI LateShellNotify(DWORD action, PNOTIFYICONDATAW data)
 {
     if (action == NIM_ADD && !shellReady) {
         ++refusedAdds;
         return FALSE;
     }
-    return Shell_NotifyIconA(action, data);
+    return Shell_NotifyIconW(action, data);
 }
 } // namespace
 
@@ -135,8 +135,7 @@ TEST(ClockTrayStart, ARefusedIconAtStartIsShownOnceAndAddedWhenTheShellComes)
     Application->OnException = nullptr;
 
     EXPECT_GE(refusedAdds, 2) << "the layout's add and the one after the style change";
-    EXPECT_EQ(errors,
-              std::vector<std::string>{Cp932(u8"タスクトレイにアイコンを登録できません。")});
+    EXPECT_EQ(errors, std::vector<std::string>{Utf8(u8"タスクトレイにアイコンを登録できません。")});
     // The settings were all read, the style and its check mark agree, and the clock ticks.
     EXPECT_EQ(form->Left(), 33);
     EXPECT_EQ(form->shlTime->Font()->Size(), 20);
@@ -152,5 +151,5 @@ TEST(ClockTrayStart, ARefusedIconAtStartIsShownOnceAndAddedWhenTheShellComes)
 
     delete form;
     TTrayIcon::SetShellNotify(nullptr);
-    DeleteFileA(ini.c_str());
+    DeleteFileW(Wide(ini).c_str());
 }

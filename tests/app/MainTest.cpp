@@ -80,7 +80,7 @@ TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)
     RealClick(form->Handle(), OnPicture(), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
     EXPECT_TRUE(
         PumpUntil([&] { return !IsWindowVisible(form->Handle()); }, std::chrono::seconds(5)));
-    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"表示(&V)"));
+    EXPECT_EQ(form->pomVisible->Caption(), Utf8(u8"表示(&V)"));
 }
 
 TEST_F(ClockWindowTest, IsACaptionlessSizablePopupOwnedByAToolWindow)
@@ -279,14 +279,14 @@ TEST_F(ClockWindowTest, HideThenShowRestoresPlaceAndFlipsTheMenuCaption)
     Send(WM_LBUTTONUP, 0, OnPicture());
     EXPECT_FALSE(IsWindowVisible(form->Handle()));
     EXPECT_FALSE(form->Dragging);
-    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"表示(&V)"));
+    EXPECT_EQ(form->pomVisible->Caption(), Utf8(u8"表示(&V)"));
 
     form->pomVisible->Click();
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
     EXPECT_FALSE(IsIconic(form->Handle()));
     const RECT after = WindowRect(form->Handle());
     EXPECT_TRUE(EqualRect(&before, &after));
-    EXPECT_EQ(form->pomVisible->Caption(), Cp932(u8"非表示(&V)"));
+    EXPECT_EQ(form->pomVisible->Caption(), Utf8(u8"非表示(&V)"));
     EXPECT_EQ(form->Left(), 40);
     EXPECT_EQ(form->Width(), 200);
 }

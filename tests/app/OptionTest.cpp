@@ -6,6 +6,7 @@
 #include "support/FileDialogDriver.h"
 #include "support/PictureFiles.h"
 #include "support/QimTest.h"
+#include "toolkit/IniFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -68,17 +69,17 @@ void PickColour(const TControl* button, COLORREF colour, bool confirm, bool addC
 }
 
 // The real dialog asked for a template that is not there: the platform cannot show it.
-BOOL WINAPI ChooseColorThatCannotShow(LPCHOOSECOLORA parameters)
+BOOL WINAPI ChooseColorThatCannotShow(LPCHOOSECOLORW parameters)
 {
     parameters->Flags |= CC_ENABLETEMPLATE;
     parameters->hInstance = reinterpret_cast<HWND>(GetModuleHandleA(nullptr));
-    parameters->lpTemplateName = "NoSuchColourTemplate";
-    return ChooseColorA(parameters);
+    parameters->lpTemplateName = L"NoSuchColourTemplate";
+    return ChooseColorW(parameters);
 }
 
-const LineState TimeLine{Cp932(u8"ＭＳ ゴシック"), 20, RGB(10, 20, 30), RGB(200, 210, 220),
+const LineState TimeLine{Utf8(u8"ＭＳ ゴシック"), 20, RGB(10, 20, 30), RGB(200, 210, 220),
                          RGB(1, 2, 3)};
-const LineState ITLine{Cp932(u8"ＭＳ Ｐゴシック"), 11, RGB(40, 50, 60), RGB(70, 80, 90),
+const LineState ITLine{Utf8(u8"ＭＳ Ｐゴシック"), 11, RGB(40, 50, 60), RGB(70, 80, 90),
                        RGB(4, 5, 6)};
 
 class OptionTest : public ClockFixture {
@@ -120,9 +121,7 @@ protected:
     }
     std::string Setting(const char* section, const char* key)
     {
-        char value[256] = {};
-        GetPrivateProfileStringA(section, key, "", value, sizeof value, SettingsPath().c_str());
-        return value;
+        return TIniFile(SettingsPath()).ReadString(section, key, "");
     }
 };
 
@@ -131,14 +130,14 @@ protected:
 TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
 {
     TfrmOption& d = *frmOption;
-    EXPECT_EQ(d.Caption(), Cp932(u8"表示設定"));
+    EXPECT_EQ(d.Caption(), Utf8(u8"表示設定"));
     EXPECT_EQ(d.BorderStyle(), bsDialog);
     EXPECT_EQ(d.Position(), poScreenCenter);
     RECT client{};
     GetClientRect(d.Handle(), &client);
     EXPECT_EQ(client.right, 249) << "the client area, inside the frame";
     EXPECT_EQ(client.bottom, 299);
-    EXPECT_EQ(d.Font()->Name(), Cp932(u8"ＭＳ Ｐゴシック"));
+    EXPECT_EQ(d.Font()->Name(), Utf8(u8"ＭＳ Ｐゴシック"));
     EXPECT_EQ(d.Font()->Charset(), SHIFTJIS_CHARSET);
     const LONG style = GetWindowLongA(d.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_CAPTION);
@@ -183,7 +182,7 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
         {d.Label7, u8"タイム"}, {d.Label4, u8"サイズ"},
         {d.Label6, u8"色"}};
     for (auto [label, caption] : labels) {
-        EXPECT_EQ(label->Caption(), Cp932(caption));
+        EXPECT_EQ(label->Caption(), Utf8(caption));
         EXPECT_EQ(label->Font()->Style(), TFontStyles{fsBold});
         EXPECT_EQ(label->Font()->Name(), d.Font()->Name());
     }
@@ -196,7 +195,7 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
                                                                 {d.sbtOK, u8"OK"},
                                                                 {d.sbtCancel, u8"キャンセル"}};
     for (auto [button, caption] : buttons) {
-        EXPECT_EQ(button->Caption(), Cp932(caption));
+        EXPECT_EQ(button->Caption(), Utf8(caption));
         EXPECT_TRUE(button->Flat());
     }
     for (TLabel* size : {d.lblTimeS, d.lblITS}) {
@@ -210,12 +209,12 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     for (TFontNameComboBox* box : {d.fncbTime, d.fncbIT}) {
         EXPECT_EQ(box->ItemHeight(), 19);
         EXPECT_TRUE(box->TextFontFace());
-        EXPECT_EQ(box->Value(), Cp932(u8"ＭＳ Ｐゴシック"));
+        EXPECT_EQ(box->Value(), Utf8(u8"ＭＳ Ｐゴシック"));
     }
     EXPECT_EQ(d.shlTimeS->Caption(), "12:34:56");
     EXPECT_EQ(d.shlITS->Caption(), "@789");
     for (TShadowLabel* preview : {d.shlTimeS, d.shlITS}) {
-        EXPECT_EQ(preview->Font()->Name(), Cp932(u8"ＭＳ Ｐゴシック"));
+        EXPECT_EQ(preview->Font()->Name(), Utf8(u8"ＭＳ Ｐゴシック"));
         EXPECT_EQ(preview->Font()->Height(), -12);
         EXPECT_EQ(preview->Font()->Charset(), DEFAULT_CHARSET);
         EXPECT_TRUE(preview->Transparent());
@@ -460,7 +459,7 @@ TEST_F(OptionTest, ColourDialogCancelKeepsTheColourAndItsCustomColoursLastAcross
 
 TEST_F(OptionTest, AFaceTheListLacksSelectsTheFirstFaceAlsoAfterACancelAndOkAppliesIt)
 {
-    const std::string verticalFace = Cp932(u8"@ＭＳ ゴシック");
+    const std::string verticalFace = Utf8(u8"@ＭＳ ゴシック");
     form->shlTime->Font()->SetName(verticalFace);
     form->shlIT->Font()->SetName("No Such Face QIM");
     const std::string first = frmOption->fncbTime->Items()->Strings(0);
@@ -504,7 +503,7 @@ TEST_F(OptionTest, TheTrayIconOpensNoMenuWhileTheDialogIsOpen)
 TEST_F(OptionTest, ScreenshotOfTheOpenDialog)
 {
     const std::string path = ScreenshotFolder() + "\\option.bmp";
-    DeleteFileA(path.c_str());
+    DeleteFileW(Wide(path).c_str());
     // A colour that the screenshot shows plainly, and a preview bigger than its panel.
     form->shlTime->Font()->SetColor(RGB(255, 0, 0));
     form->shlIT->Font()->SetSize(60);

@@ -225,7 +225,7 @@ TEST_F(PictureTest, APhotoIsKeptAsFineAsTheWindowShowsAndTheMenuSizesItByItsOwnS
     form->SetClientWidth(162);
     form->SetClientHeight(122);
     Load(path);
-    ASSERT_TRUE(DeleteFileA(path.c_str())) << "the picture no longer needs its file";
+    ASSERT_TRUE(DeleteFileW(Wide(path).c_str())) << "the picture no longer needs its file";
     auto* photo = dynamic_cast<TJPEGImage*>(Shown());
     ASSERT_NE(nullptr, photo);
     EXPECT_EQ(4, photo->Scale()) << "1/8 would be 155 x 120, less than the window";

@@ -4,6 +4,7 @@
 #include "support/PictureFiles.h"
 #include "support/QimTest.h"
 #include "support/TempFolder.h"
+#include "toolkit/IniFiles.h"
 #include "toolkit/Jpeg.h"
 #include "toolkit/SysUtils.h"
 #include "toolkit/logic/JpegDecode.h"
@@ -102,8 +103,8 @@ protected:
     }
     void RemoveSettings()
     {
-        DeleteFileA(path.c_str());
-        RemoveDirectoryA(path.c_str());
+        DeleteFileW(Wide(path).c_str());
+        RemoveDirectoryW(Wide(path).c_str());
     }
     void Put(const char* section, const char* key, const std::string& value)
     {
@@ -195,7 +196,7 @@ TEST_F(SettingsTest, ThePictureAtStartComesFromTheSavedNameOrTheCurrentFolder)
     // No saved name: "QIM.BMP" in the current folder, not beside the program.
     RemoveSettings();
     folder.Write("QIM.BMP", bitmap(7, 5));
-    ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(folder.Path()).c_str()));
     Open();
     SetCurrentDirectoryA(directory);
     EXPECT_EQ(ImageWidth, 7);
@@ -212,6 +213,24 @@ TEST_F(SettingsTest, ThePictureAtStartComesFromTheSavedNameOrTheCurrentFolder)
     EXPECT_TRUE(!shown || shown->Empty());
     CloseAndDelete();
     EXPECT_EQ(Get("BG", "FN"), broken);
+}
+
+// A picture in a folder that code page 932 cannot name: the settings file keeps a name it can
+// hold (the short form), and the next start shows the picture again.
+TEST_F(SettingsTest, APictureInAFolderOutsideCodePage932IsFoundAgainAtTheNextStart)
+{
+    const TempFolder folder(Utf8(u8"-그림-Café"));
+    const std::string picture = folder.Write(
+        Utf8(u8"배경.bmp"), BitmapFile(12, 9, [](int x, int y) { return RGB(x, y, 7); }));
+    Open();
+    BackgroundFileName = picture;
+    CloseAndDelete();
+    const std::string saved = TIniFile(path).ReadString("BG", "FN", "");
+    EXPECT_EQ(FromCp932(ToCp932(saved)), saved) << saved;
+    Open();
+    EXPECT_EQ(ImageWidth, 12);
+    EXPECT_EQ(ImageHeight, 9);
+    CloseAndDelete();
 }
 
 TEST_F(SettingsTest, SavedValuesAreAppliedAtCreation)
@@ -314,11 +333,11 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndTheWindowStaysOpen)
     Application->SetTitle("QIM");
     Open();
     // A folder where the file should be: the profile API cannot write it.
-    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Wide(path).c_str(), nullptr));
     MessageBoxWatcher boxes("QIM");
     PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }, std::chrono::seconds(5)));
-    EXPECT_EQ(boxes.LastText(), path + Cp932(u8" に書き込めません"));
+    EXPECT_EQ(boxes.LastText(), path + Utf8(u8" に書き込めません"));
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
     Application->SetTitle(title);
 }

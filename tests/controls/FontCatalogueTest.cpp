@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,12 +46,12 @@ TEST_F(FontCatalogueTest, SortedByTheLocaleWithEachFaceOnce)
     ASSERT_NE(DeviceTypeIconBitmap(), nullptr);
 
     // A Japanese face is reported under Shift-JIS first; its vertical twin is there too.
-    const int gothic = all.IndexOf(Ansi(u8"ＭＳ ゴシック"));
+    const int gothic = all.IndexOf(Utf8(u8"ＭＳ ゴシック"));
     ASSERT_GE(gothic, 0);
     // (The test printer offers it too.)
     EXPECT_EQ(FontNameFiltersOf(all, gothic).Exclude(fnfPrinter),
               (TFontNameFilters{fnfTrueType, fnfJapanese, fnfFixedPitch}));
-    const int vertical = all.IndexOf(Ansi(u8"@ＭＳ ゴシック"));
+    const int vertical = all.IndexOf(Utf8(u8"@ＭＳ ゴシック"));
     ASSERT_GE(vertical, 0);
     EXPECT_TRUE(FontNameFiltersOf(all, vertical).Contains(fnfLyingFont));
     EXPECT_EQ(FontNameFiltersOf(all, -1), TFontNameFilters{});
@@ -134,41 +135,42 @@ TEST_F(FontCatalogueTest, FilterOverTheRealCatalogue)
     // No type collected: only the visible names the catalogue holds, "@" or not.
     visible.Add("helvetica");
     visible.Add("No such face");
-    visible.Add(Ansi(u8"@ＭＳ ゴシック"));
+    visible.Add(Utf8(u8"@ＭＳ ゴシック"));
     invisible.Add("Helvetica");
     CollectFontNames(&items, &visible, &invisible, FontNameFiltersFromWord(0xF0), {});
     ASSERT_EQ(items.Count(), 2);
-    EXPECT_EQ(items.Strings(0), Ansi(u8"@ＭＳ ゴシック"));
+    EXPECT_EQ(items.Strings(0), Utf8(u8"@ＭＳ ゴシック"));
     EXPECT_EQ(items.Strings(1), "Helvetica");
 }
 
 TEST(FontEnumProcTest, OddFaceNamesAreRecordedSafely)
 {
     std::vector<FontEntry> entries;
-    TEXTMETRICA metric{};
+    TEXTMETRICW metric{};
     metric.tmPitchAndFamily = 0x27;
     metric.tmCharSet = SHIFTJIS_CHARSET;
-    LOGFONTA face{};
-    // All 32 bytes used, no terminator: at most 31 bytes are taken, and a double-byte character
-    // that would be cut is dropped whole.
-    const std::string gothic = Ansi(u8"ゴ");
-    std::string name = "AB";
-    while (name.size() + gothic.size() <= LF_FACESIZE)
-        name += gothic;
-    ASSERT_EQ(name.size(), size_t{LF_FACESIZE}) << "the 31st byte leads the last character";
-    std::memcpy(face.lfFaceName, name.data(), LF_FACESIZE);
+    LOGFONTW face{};
+    // All 32 characters used, no terminator: never read past the field, and the name kept to the
+    // 31 code page 932 bytes a font holds, a double-byte character that would be cut dropped whole.
+    std::wstring name = L"AB";
+    while (name.size() < LF_FACESIZE)
+        name += L'\u30B4'; // ゴ
+    name.copy(face.lfFaceName, LF_FACESIZE);
     EXPECT_EQ(FontEnumProc(&face, &metric, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&entries)),
               1);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].Name, name.substr(0, LF_FACESIZE - 2));
+    std::string kept = "AB";
+    for (int i = 0; i < 14; ++i)
+        kept += Utf8(u8"ゴ");
+    EXPECT_EQ(entries[0].Name, kept);
     EXPECT_EQ(entries[0].Kind, 4u | (128u << 16));
 
     // The same face again under another set (any case) adds nothing; a vertical face is a face.
-    name[0] = 'a';
-    std::memcpy(face.lfFaceName, name.data(), LF_FACESIZE);
+    name[0] = L'a';
+    name.copy(face.lfFaceName, LF_FACESIZE);
     metric.tmCharSet = ANSI_CHARSET;
     FontEnumProc(&face, &metric, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&entries));
-    std::strcpy(face.lfFaceName, "@Face");
+    std::wcscpy(face.lfFaceName, L"@Face");
     FontEnumProc(&face, &metric, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&entries));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].Name, "@Face");

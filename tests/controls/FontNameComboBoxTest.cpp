@@ -88,8 +88,8 @@ TEST_F(FontNameComboBoxTest, ValueSelectsByNameOrTheFirstItem)
         EXPECT_EQ(events, (std::vector<std::string>{"OnChange " + first})) << value;
     }
     // A double-byte name is found like any other.
-    combo->SetValue(Ansi(u8"ＭＳ ゴシック"));
-    EXPECT_EQ(combo->Value(), Ansi(u8"ＭＳ ゴシック"));
+    combo->SetValue(Utf8(u8"ＭＳ ゴシック"));
+    EXPECT_EQ(combo->Value(), Utf8(u8"ＭＳ ゴシック"));
 
     // An empty list has nothing to select and raises nothing.
     combo->SetCollectFilters({});
@@ -113,7 +113,7 @@ TEST_F(FontNameComboBoxTest, FiltersRefillAndKeepTheSelectionByName)
     EXPECT_EQ(combo->ExclusiveFilters(), (TFontNameFilters{fnfTrueType}));
     combo->SetExclusiveFilters({fnfTrueType, fnfFixedPitch});
     EXPECT_EQ(combo->ExclusiveFilters(), (TFontNameFilters{fnfTrueType, fnfFixedPitch}));
-    EXPECT_GE(combo->Items()->IndexOf(Ansi(u8"ＭＳ ゴシック")), 0);
+    EXPECT_GE(combo->Items()->IndexOf(Utf8(u8"ＭＳ ゴシック")), 0);
     EXPECT_LT(combo->Items()->IndexOf("Tahoma"), 0);
 
     const std::string fixedPitch = combo->Value();
@@ -178,8 +178,8 @@ TEST_F(FontNameComboBoxTest, ChangeControlFollowsTheSelectionUntilItGoes)
     combo->SetValue("Tahoma");
     combo->SetChangeControl(label);
     EXPECT_EQ(label->Font()->Name(), combo->Items()->Strings(0));
-    combo->SetValue(Ansi(u8"ＭＳ ゴシック"));
-    EXPECT_EQ(label->Font()->Name(), Ansi(u8"ＭＳ ゴシック"));
+    combo->SetValue(Utf8(u8"ＭＳ ゴシック"));
+    EXPECT_EQ(label->Font()->Name(), Utf8(u8"ＭＳ ゴシック"));
     delete label;
     EXPECT_EQ(combo->ChangeControl(), nullptr);
     combo->SetValue("Tahoma");

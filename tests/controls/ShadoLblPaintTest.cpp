@@ -23,7 +23,7 @@ constexpr COLORREF Background = RGB(10, 90, 30);
 
 std::string Gothic()
 {
-    return Ansi(u8"ＭＳ ゴシック");
+    return Utf8(u8"ＭＳ ゴシック");
 }
 
 COLORREF Rgb8(int value)
@@ -262,7 +262,7 @@ protected:
 TEST_P(ShadowLabelTextGradation, ColoursEachCharacter)
 {
     const TextGradationCase& c = GetParam();
-    const std::string caption = Cp932(c.caption);
+    const std::string caption = Utf8(c.caption);
     auto label = NewLabel(caption, 90, 20, Gothic());
     label->Font()->SetColor(c.fontColor);
     label->SetTextMidColor(clBlue);
@@ -280,13 +280,10 @@ TEST_P(ShadowLabelTextGradation, ColoursEachCharacter)
     Dib24 measure(1, 1);
     SelectObject(measure.DC(), label->Font()->Handle());
     std::vector<int> edges{0};
-    for (size_t offset = 0; offset < caption.size();) {
-        const size_t length = IsDBCSLeadByte(static_cast<BYTE>(caption[offset])) ? 2 : 1;
+    for (const wchar_t character : Wide(caption)) {
         SIZE size{};
-        GetTextExtentPoint32A(measure.DC(), caption.data() + offset, static_cast<int>(length),
-                              &size);
+        GetTextExtentPoint32W(measure.DC(), &character, 1, &size);
         edges.push_back(edges.back() + size.cx);
-        offset += length;
     }
     SelectObject(measure.DC(), GetStockObject(SYSTEM_FONT));
     ASSERT_EQ(edges.size(), c.characters.size() + 1);
@@ -652,7 +649,7 @@ TEST_F(ShadowLabelPaint, PaintingKeepsNoGdiObject)
     labels.back()->SetGradation(true);
     labels.push_back(NewOpaqueLabel(true));
     labels.back()->SetTextGradation(tg2Colors);
-    labels.push_back(NewLabel(Cp932(u8"あいう"), 60, 20, Gothic()));
+    labels.push_back(NewLabel(Utf8(u8"あいう"), 60, 20, Gothic()));
     labels.back()->SetTextGradation(tg3Colors);
     labels.back()->SetEnabled(false);
 

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 struct ShellRecord {
     struct Call {
         DWORD action;
-        NOTIFYICONDATAA data;
+        NOTIFYICONDATAW data;
         BOOL result;
     };
     std::vector<Call> calls;
@@ -42,14 +42,14 @@ struct ShellRecord {
 };
 ShellRecord shell;
 
-BOOL WINAPI RecordingShell(DWORD Action, PNOTIFYICONDATAA Data)
+BOOL WINAPI RecordingShell(DWORD Action, PNOTIFYICONDATAW Data)
 {
     // A delete asked to fail still deletes, so that no icon stays behind.
     if (Action == shell.failing && Action != NIM_DELETE) {
         shell.calls.push_back({Action, *Data, FALSE});
         return FALSE;
     }
-    const BOOL result = Shell_NotifyIconA(Action, Data);
+    const BOOL result = Shell_NotifyIconW(Action, Data);
     if (Action == NIM_ADD && result)
         shell.registered.insert({Data->hWnd, Data->uID});
     if (Action == NIM_DELETE) {
@@ -63,7 +63,7 @@ BOOL WINAPI RecordingShell(DWORD Action, PNOTIFYICONDATAA Data)
 
 const std::string& NotifyIconErrorText()
 {
-    static const std::string text = Cp932(u8"タスクトレイにアイコンを登録できません。");
+    static const std::string text = Utf8(u8"タスクトレイにアイコンを登録できません。");
     return text;
 }
 
@@ -291,13 +291,13 @@ TEST_F(TrayIconTest, RecordGivenToTheShell)
     other->SetVisible(true);
     icon->SetVisible(true);
     ASSERT_EQ(shell.Count(NIM_ADD), 2);
-    const NOTIFYICONDATAA& data = shell.calls.back().data;
-    // The first version of the record, in this build's layout (88 bytes in a 32-bit one).
-    EXPECT_EQ(data.cbSize, sizeof(void*) == 8 ? 104u : 88u);
+    const NOTIFYICONDATAW& data = shell.calls.back().data;
+    // The first version of the record, in this build's layout (152 bytes in a 32-bit one).
+    EXPECT_EQ(data.cbSize, sizeof(void*) == 8 ? 168u : 152u);
     EXPECT_EQ(data.uID, 1u);
     EXPECT_EQ(data.uCallbackMessage, 0x4C8u);
     EXPECT_EQ(data.uFlags, UINT{NIF_MESSAGE | NIF_ICON | NIF_TIP});
-    EXPECT_STREQ(data.szTip, "TipHelp");
+    EXPECT_STREQ(data.szTip, L"TipHelp");
     EXPECT_EQ(data.hIcon, Application->Icon()->Handle());
     // One hidden, zero-size child of the owner form serves every icon.
     EXPECT_EQ(data.hWnd, shell.calls.front().data.hWnd);
@@ -329,7 +329,7 @@ TEST_F(TrayIconTest, TipIsCutTo62BytesAndOnlyChangesAreSent)
     EXPECT_EQ(icon->TipHelp(), std::string(62, 'a'));
     ASSERT_EQ(shell.calls.size(), 1u);
     EXPECT_EQ(shell.calls[0].action, DWORD{NIM_MODIFY});
-    EXPECT_EQ(std::string(shell.calls[0].data.szTip), std::string(62, 'a'));
+    EXPECT_EQ(std::wstring(shell.calls[0].data.szTip), std::wstring(62, L'a'));
     EXPECT_EQ(shell.calls[0].data.uFlags, UINT{NIF_MESSAGE | NIF_ICON | NIF_TIP});
 
     // The same first 62 bytes: nothing changes, nothing is sent.
@@ -337,14 +337,14 @@ TEST_F(TrayIconTest, TipIsCutTo62BytesAndOnlyChangesAreSent)
     EXPECT_EQ(shell.calls.size(), 1u);
 
     // A double-byte character is never cut in half.
-    const std::string japanese = std::string(61, 'b') + Cp932(u8"あい");
+    const std::string japanese = std::string(61, 'b') + Utf8(u8"あい");
     icon->SetTipHelp(japanese);
     EXPECT_EQ(icon->TipHelp(), std::string(61, 'b'));
 
     icon->SetTipHelp("");
     ASSERT_EQ(shell.calls.size(), 3u);
     EXPECT_EQ(shell.calls[2].data.uFlags, UINT{NIF_MESSAGE | NIF_ICON});
-    EXPECT_STREQ(shell.calls[2].data.szTip, "");
+    EXPECT_STREQ(shell.calls[2].data.szTip, L"");
 }
 
 TEST_F(TrayIconTest, PictureFallsBackToOwnerFormThenApplication)
@@ -826,7 +826,7 @@ TEST_F(TrayIconTest, IconFollowsTheCallbackWindowWhenTheFormIsRecreated)
     icon->SetVisible(true);
 
     ASSERT_TRUE(icon->Registered());
-    const NOTIFYICONDATAA& added = shell.calls.back().data;
+    const NOTIFYICONDATAW& added = shell.calls.back().data;
     ASSERT_EQ(shell.calls.back().action, DWORD{NIM_ADD});
     EXPECT_EQ(added.hWnd, CallbackWindow->Handle());
     EXPECT_EQ(GetParent(added.hWnd), form->Handle());
@@ -848,7 +848,7 @@ TEST_F(TrayIconTest, ShellRestartAddsTheVisibleIconsAgain)
         return call.action == DWORD{NIM_ADD} && call.data.uID == UINT(shown->IconId());
     });
     ASSERT_NE(added, shell.calls.end());
-    NOTIFYICONDATAA data = added->data;
+    NOTIFYICONDATAW data = added->data;
     RecordingShell(NIM_DELETE, &data);
     shell.calls.clear();
 
@@ -873,7 +873,7 @@ TEST_F(TrayIconTest, ShellRestartAddsTheVisibleIconsAgain)
     RecordingShell(NIM_DELETE, &data);
     for (const auto& call : shell.calls)
         if (call.data.uID == UINT(refused->IconId())) {
-            NOTIFYICONDATAA other = call.data;
+            NOTIFYICONDATAW other = call.data;
             RecordingShell(NIM_DELETE, &other);
             break;
         }

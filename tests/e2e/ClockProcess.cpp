@@ -7,12 +7,12 @@
 
 namespace {
 
-std::string ModuleFolder()
+std::wstring ModuleFolder()
 {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\'));
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L'\\'));
 }
 
 } // namespace
@@ -20,7 +20,7 @@ std::string ModuleFolder()
 std::string CopyClock(const TempFolder& folder, const std::string& name)
 {
     const std::string target = folder.File(name);
-    if (!CopyFileA((ModuleFolder() + "\\QIM.EXE").c_str(), target.c_str(), FALSE))
+    if (!CopyFileW((ModuleFolder() + L"\\QIM.EXE").c_str(), WidePath(target).c_str(), FALSE))
         throw std::runtime_error("cannot copy QIM.EXE");
     return target;
 }
@@ -28,11 +28,11 @@ std::string CopyClock(const TempFolder& folder, const std::string& name)
 ClockProcess::ClockProcess(const std::string& exe)
 {
     const std::string folder = exe.substr(0, exe.find_last_of('\\'));
-    std::string commandLine = "\"" + exe + "\"";
-    STARTUPINFOA startup{};
+    std::wstring commandLine = L"\"" + WidePath(exe) + L"\"";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &info_))
+    if (!CreateProcessW(WidePath(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, WidePath(folder).c_str(), &startup, &info_))
         throw std::runtime_error("cannot start " + exe);
 }
 

@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -264,4 +267,41 @@ TEST_F(SettingsFile, APhotoNamedInTheSettingsIsShownAtStartAndABrokenOneLeavesNo
         EXPECT_FALSE(dialog);
         EXPECT_EQ(Get("BG", "FN"), c.name);
     }
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(std::filesystem::path(WidePath(path)), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+} // namespace
+
+// A folder whose name code page 932 cannot hold (Korean, an accented letter): the clock starts
+// from it, finds its settings file beside itself and writes it back there, still code page 932
+// byte for byte.
+TEST(ForeignFolder, TheClockRunsThereAndKeepsItsCodePage932SettingsBesideItself)
+{
+    ClearAtom("QIM.EXE");
+    const TempFolder folder(reinterpret_cast<const char*>(u8"-시계-Café"));
+    const std::string exe = CopyClock(folder);
+    const std::string ini = folder.File("QIM.INI");
+    // "ＭＳ ゴシック" as an earlier version wrote it.
+    const std::string face = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
+    {
+        std::ofstream file(std::filesystem::path(WidePath(ini)), std::ios::binary);
+        file << "[Clock]\r\nFN=" << face << "\r\n";
+    }
+    {
+        ClockProcess clock(exe);
+        ASSERT_NE(clock.WaitForClockWindow(20s), nullptr);
+        clock.Close();
+        ASSERT_TRUE(clock.WaitForExit(10s));
+    }
+    const std::string written = ReadAll(ini);
+    EXPECT_NE(written.find("[Clock]\r\nFN=" + face + "\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("[BG]\r\nFN=QIM.BMP\r\n"), std::string::npos) << written;
+    ClearAtom("QIM.EXE");
 }

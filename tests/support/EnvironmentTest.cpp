@@ -36,6 +36,17 @@ TEST(Environment, AnsiCodePageAndUserLocaleAreJapanese)
     EXPECT_FALSE(IsDBCSLeadByte('A'));
 }
 
+// The run names the system it stands for: Japanese unless QIM_TEST_CODEPAGE names another one,
+// so that a run meant to be English cannot pass on a Japanese system by mistake.
+TEST(Environment, CodePageIsTheRunsOwn)
+{
+    char wanted[16] = {};
+    const UINT codePage = GetEnvironmentVariableA("QIM_TEST_CODEPAGE", wanted, sizeof wanted) > 0
+                              ? static_cast<UINT>(std::stoul(wanted))
+                              : kJapaneseCodePage;
+    EXPECT_EQ(GetACP(), codePage);
+}
+
 TEST(Environment, UserTimeFormatIsJapanese)
 {
     SYSTEMTIME time{};

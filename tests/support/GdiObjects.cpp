@@ -74,10 +74,10 @@ MADE_BY(HANDLE, CopyImage, (HANDLE image, UINT type, int w, int h, UINT flags),
 #undef MADE_BY
 
 // Shared images belong to the system and are never freed by their user.
-HANDLE(WINAPI* LoadImageARealEntry)(HINSTANCE, LPCSTR, UINT, int, int, UINT) = nullptr;
-HANDLE WINAPI LoadImageACounted(HINSTANCE module, LPCSTR name, UINT type, int w, int h, UINT flags)
+HANDLE(WINAPI* LoadImageWRealEntry)(HINSTANCE, LPCWSTR, UINT, int, int, UINT) = nullptr;
+HANDLE WINAPI LoadImageWCounted(HINSTANCE module, LPCWSTR name, UINT type, int w, int h, UINT flags)
 {
-    HANDLE made = LoadImageARealEntry(module, name, type, w, h, flags);
+    HANDLE made = LoadImageWRealEntry(module, name, type, w, h, flags);
     if (!(flags & LR_SHARED))
         Made(made);
     return made;
@@ -164,7 +164,7 @@ void RedirectAll()
     REDIRECT("user32.dll", GetIconInfo);
     REDIRECT("user32.dll", DestroyIcon);
 #undef REDIRECT
-    Redirect("user32.dll", "LoadImageA", &LoadImageACounted, &LoadImageARealEntry);
+    Redirect("user32.dll", "LoadImageW", &LoadImageWCounted, &LoadImageWRealEntry);
 }
 
 } // namespace

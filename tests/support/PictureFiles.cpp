@@ -83,7 +83,7 @@ std::string ScreenshotFolder()
     const std::string exe = ModuleFileName();
     const std::string folder = exe.substr(0, exe.size() - ExtractFileName(exe).size());
     const std::string directory = folder + "..\\screenshots";
-    CreateDirectoryA(directory.c_str(), nullptr);
+    CreateDirectoryW(Wide(directory).c_str(), nullptr);
     return directory;
 }
 

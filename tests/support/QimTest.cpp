@@ -93,14 +93,14 @@ MessageBoxWatcher::MessageBoxWatcher(std::string title) : state_(std::make_share
         const DWORD process = GetCurrentProcessId();
         while (!state->stop) {
             if (HWND box = FindProcessWindow(process, "#32770", state->title.c_str())) {
-                char text[1024] = {};
+                wchar_t text[1024] = {};
                 HWND label = GetDlgItem(box, 0xFFFF);
                 if (label)
-                    GetWindowTextA(label, text, sizeof text);
+                    GetWindowTextW(label, text, static_cast<int>(std::size(text)));
                 {
                     std::lock_guard lock(state->mutex);
                     ++state->count;
-                    state->lastText = text;
+                    state->lastText = Utf8(text);
                 }
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
                 Sleep(100);
@@ -130,13 +130,5 @@ std::string MessageBoxWatcher::LastText() const
 
 std::string Cp932(const char8_t* utf8)
 {
-    const auto* bytes = reinterpret_cast<const char*>(utf8);
-    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, bytes, -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes, -1, wide.data(), wideLength);
-    const int length = WideCharToMultiByte(932, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(932, 0, wide.c_str(), -1, text.data(), length, nullptr, nullptr);
-    text.resize(static_cast<size_t>(length - 1));
-    return text;
+    return ToCp932(Utf8(utf8));
 }

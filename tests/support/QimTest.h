@@ -63,5 +63,5 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// UTF-8 test literal as code page 932 bytes, for comparing with what the program shows.
+// UTF-8 test literal as code page 932 bytes, for comparing with the settings file's bytes.
 std::string Cp932(const char8_t* utf8);

@@ -2,13 +2,18 @@
 // A private temporary folder for files that tests make on the fly.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+// A UTF-8 path for the platform's wide-character calls.
+std::wstring WidePath(const std::string& path);
+
 // A new empty folder under the system's temporary folder, removed with everything in it at the end
-// of the scope. Path() ends without a backslash.
+// of the scope. Path() ends without a backslash. Paths are UTF-8; the suffix ends the folder's
+// name (e.g. letters that code page 932 cannot hold).
 class TempFolder {
 public:
-    TempFolder();
+    explicit TempFolder(std::string_view suffix = "");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

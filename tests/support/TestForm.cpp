@@ -33,10 +33,10 @@ ShellRecorder::~ShellRecorder()
     current_ = nullptr;
 }
 
-HINSTANCE WINAPI ShellRecorder::Execute(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                                        LPCSTR directory, INT show)
+HINSTANCE WINAPI ShellRecorder::Execute(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                        LPCWSTR directory, INT show)
 {
-    auto text = [](LPCSTR value) { return std::string(value ? value : ""); };
+    auto text = [](LPCWSTR value) { return value ? Utf8(value) : std::string(); };
     current_->calls.push_back(
         {window, text(verb), text(file), text(parameters), text(directory), show});
     if (current_->result <= 32)

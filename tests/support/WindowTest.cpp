@@ -46,9 +46,9 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
-            DispatchMessageA(&message);
+            DispatchMessageW(&message);
         }
         if (condition())
             return true;

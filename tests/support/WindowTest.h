@@ -66,7 +66,7 @@ void RealClick(HWND window, POINT at, DWORD down, DWORD up, int times = 1);
 // A borderless form of the application at these bounds, not shown yet; the caller deletes it.
 TForm* NewTestForm(int left, int top, int width, int height);
 
-// What a link was asked to open through ShellExecuteA.
+// What a link was asked to open through ShellExecuteW, as UTF-8.
 struct ShellCall {
     HWND window;
     std::string verb, file, parameters, directory;
@@ -86,7 +86,7 @@ public:
     INT_PTR result = 42;
 
 private:
-    static HINSTANCE WINAPI Execute(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                                    LPCSTR directory, INT show);
+    static HINSTANCE WINAPI Execute(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                    LPCWSTR directory, INT show);
     static ShellRecorder* current_;
 };

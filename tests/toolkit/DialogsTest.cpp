@@ -169,19 +169,19 @@ constexpr auto Press = &FileDialogDriver::Press;
 constexpr auto TypeColour = &FileDialogDriver::TypeColour;
 
 COLORREF firstCustomSeen = 0;
-BOOL WINAPI ChooseColorSeeingCustomColours(LPCHOOSECOLORA parameters)
+BOOL WINAPI ChooseColorSeeingCustomColours(LPCHOOSECOLORW parameters)
 {
     firstCustomSeen = parameters->lpCustColors[0];
-    return ChooseColorA(parameters);
+    return ChooseColorW(parameters);
 }
 
 // The real dialog asked for a template that is not there: the platform cannot show it.
-BOOL WINAPI ChooseColorThatCannotShow(LPCHOOSECOLORA parameters)
+BOOL WINAPI ChooseColorThatCannotShow(LPCHOOSECOLORW parameters)
 {
     parameters->Flags |= CC_ENABLETEMPLATE;
     parameters->hInstance = reinterpret_cast<HWND>(GetModuleHandleA(nullptr));
-    parameters->lpTemplateName = "NoSuchColourTemplate";
-    return ChooseColorA(parameters);
+    parameters->lpTemplateName = L"NoSuchColourTemplate";
+    return ChooseColorW(parameters);
 }
 
 class ColorDialogTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "support/GdiObjects.h"
 #include "support/QimTest.h"
 #include "toolkit/Graphics.h"
+#include "toolkit/GraphicFiles.h"
 #include "toolkit/Jpeg.h"
 #include "toolkit/logic/JpegSamples.h"
 
@@ -135,7 +136,7 @@ TEST_F(JpegTest, KeepsTheCoarsestScaleThatCoversTheShownSizeAndDecodesFinerWhenD
     EXPECT_EQ(4, kept.bmWidth);
     EXPECT_EQ(4, kept.bmHeight);
     // The file goes: growing decodes again from the bytes kept.
-    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    ASSERT_TRUE(DeleteFileW(Wide(path).c_str()));
     const Step steps[] = {{4, 8}, {3, 8}, {5, 4}, {16, 2}, {8, 2}, {32, 1}, {64, 1}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.draw);
@@ -157,7 +158,7 @@ TEST_F(JpegTest, KeepsTheCoarsestScaleThatCoversTheShownSizeAndDecodesFinerWhenD
     coarse.LoadFromFile(folder.Write("again.jpg", Blocks()));
     std::unique_ptr<TGraphic> copy = coarse.Clone();
     coarse.Assign(nullptr);
-    ASSERT_TRUE(DeleteFileA(folder.File("again.jpg").c_str()));
+    ASSERT_TRUE(DeleteFileW(Wide(folder.File("again.jpg")).c_str()));
     Dib24 dib(32, 32);
     DrawOn(dib, *copy, RECT{0, 0, 32, 32});
     EXPECT_EQ(1, dynamic_cast<TJPEGImage&>(*copy).Scale());
@@ -249,7 +250,7 @@ TEST_F(JpegTest, ALargeFileIsKeptInAPrivateCopyThatGoesWithTheLastPicture)
     picture->LoadFromFile(path);
     EXPECT_EQ(8, picture->Scale());
     EXPECT_EQ(before + 1, TemporaryCopies());
-    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    ASSERT_TRUE(DeleteFileW(Wide(path).c_str()));
 
     // Growing reads the copy back; a clone shares it and keeps it after the picture goes.
     std::unique_ptr<TGraphic> copy = picture->Clone();
@@ -261,4 +262,28 @@ TEST_F(JpegTest, ALargeFileIsKeptInAPrivateCopyThatGoesWithTheLastPicture)
     EXPECT_TRUE(Near(BlockColor(0), dib.Pixel(128, 128)));
     copy.reset();
     EXPECT_EQ(before, TemporaryCopies());
+}
+
+// Pictures in a folder whose name code page 932 cannot hold: both kinds are read through the
+// file's Unicode name (JPEG through our own file reading, bitmaps through the platform's loader).
+TEST(ForeignFolderPicture, BitmapsAndJpegsLoadFromAFolderOutsideCodePage932)
+{
+    EnsureApplication();
+    const TempFolder folder(Utf8(u8"-그림-Ünïcode"));
+    const std::string names[] = {
+        folder.Write(Utf8(u8"사진.jpg"), Blocks()),
+        folder.Write(Utf8(u8"배경.bmp"), BitmapFile(32, 32, [](int x, int y) {
+                         return BlockColor((y / 16) * 2 + x / 16);
+                     }))};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TGraphic> picture = NewGraphicForFile(name);
+        ASSERT_NE(picture, nullptr);
+        picture->LoadFromFile(name);
+        ASSERT_EQ(picture->Width(), 32);
+        ASSERT_EQ(picture->Height(), 32);
+        Dib24 dib(32, 32);
+        DrawOn(dib, *picture, RECT{0, 0, 32, 32});
+        EXPECT_TRUE(Near(BlockColor(3), dib.Pixel(24, 24)));
+    }
 }

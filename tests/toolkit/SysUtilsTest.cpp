@@ -1,16 +1,37 @@
-// Path parts in the system's code page: a second byte 0x5C is part of its character.
+// Text conversions at the platform boundary, and path parts of the program's UTF-8 names.
 #include "support/QimTest.h"
 #include "toolkit/SysUtils.h"
 
 #include <gtest/gtest.h>
 
-TEST(PathParts, DoubleByteNamesKeepTheirSecondByte)
+TEST(PathParts, JapaneseNamesSplitAtTheirSeparators)
 {
-    ASSERT_EQ(GetACP(), 932u);
-    const std::string folder = Cp932(u8"C:\\ソフト\\");
-    const std::string exe = folder + Cp932(u8"時計表.EXE");
-    EXPECT_EQ(ExtractFileName(exe), Cp932(u8"時計表.EXE"));
+    const std::string folder = Utf8(u8"C:\\ソフト\\");
+    const std::string exe = folder + Utf8(u8"時計表.EXE");
+    EXPECT_EQ(ExtractFileName(exe), Utf8(u8"時計表.EXE"));
     EXPECT_EQ(ExtractFileExt(exe), ".EXE");
-    EXPECT_EQ(ChangeFileExt(exe, ".INI"), folder + Cp932(u8"時計表.INI"));
-    EXPECT_EQ(ExtractFileName(folder + Cp932(u8"能")), Cp932(u8"能"));
+    EXPECT_EQ(ChangeFileExt(exe, ".INI"), folder + Utf8(u8"時計表.INI"));
+    EXPECT_EQ(ExtractFileName(folder + Utf8(u8"能")), Utf8(u8"能"));
+}
+
+TEST(TextConversion, TheSameOnEverySystemCodePage)
+{
+    // Japanese, Korean, an accented letter and a character outside the basic plane.
+    const std::string text = Utf8(u8"時計 시계 Café \U0001F600");
+    const std::wstring wide = Wide(text);
+    EXPECT_EQ(wide, L"時計 시계 Café \U0001F600");
+    EXPECT_EQ(Utf8(wide), text);
+    EXPECT_EQ(Wide(""), L"");
+    EXPECT_EQ(Utf8(std::wstring_view()), "");
+    // Malformed UTF-8 becomes a replacement character, never a failure or a lost byte's neighbour.
+    EXPECT_EQ(Wide("a\xFF"
+                   "b"),
+              L"a\uFFFD"
+              "b");
+
+    // Code page 932 exactly as a Japanese system writes it; what it cannot hold becomes "?".
+    EXPECT_EQ(ToCp932(Utf8(u8"ＭＳ ゴシック")),
+              "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E");
+    EXPECT_EQ(FromCp932("\x8E\x9E\x8C\x76\x95\x5C"), Utf8(u8"時計表"));
+    EXPECT_EQ(ToCp932(Utf8(u8"ｱ시")), "\xB1?");
 }

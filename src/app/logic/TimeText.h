@@ -7,7 +7,7 @@ struct TimeFormatSettings {
     bool hour12 = false; // 12-hour clock
     bool hourLeadingZero = false;
     std::string separator = ":";
-    std::string amDesignator, pmDesignator; // ANSI bytes, may be empty
+    std::string amDesignator, pmDesignator; // UTF-8, may be empty
     bool designatorFirst = false;           // designator before the hour
 };
 

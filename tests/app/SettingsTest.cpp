@@ -36,15 +36,15 @@ const Key WrittenKeys[] = {
     {"BG", "FN"},
 };
 
-// The threads that open one file through CreateFileA while the object lives.
+// The threads that open one file through CreateFileW while the object lives.
 class FileOpens {
 public:
     // Made before any other thread of the test opens files.
-    explicit FileOpens(std::string Path) : hook_("kernel32.dll", "CreateFileA", &Opening)
+    explicit FileOpens(std::string Path) : hook_("kernel32.dll", "CreateFileW", &Opening)
     {
         const std::lock_guard lock(mutex);
         original = hook_.Original();
-        path = std::move(Path);
+        path = Wide(Path);
         threads.clear();
     }
     ~FileOpens()
@@ -67,8 +67,8 @@ public:
     }
 
 private:
-    using CreateFileFunction = decltype(&CreateFileA);
-    static HANDLE WINAPI Opening(LPCSTR Name, DWORD Access, DWORD Share,
+    using CreateFileFunction = decltype(&CreateFileW);
+    static HANDLE WINAPI Opening(LPCWSTR Name, DWORD Access, DWORD Share,
                                  LPSECURITY_ATTRIBUTES Security, DWORD Disposition, DWORD Flags,
                                  HANDLE Template)
     {
@@ -81,7 +81,7 @@ private:
     }
 
     static inline std::mutex mutex;
-    static inline std::string path;
+    static inline std::wstring path;
     static inline std::vector<DWORD> threads;
     static inline CreateFileFunction original = nullptr;
     ImportHook<CreateFileFunction> hook_;

@@ -137,8 +137,10 @@ TEST_F(SettingsFile, TheEndOfTheSessionKeepsTheClocksPlaceAndTheFontChosenInTheO
     ASSERT_NE(window, nullptr);
     const RECT start = WindowRect(window);
 
-    // The user drags the clock by its picture, below the lines.
+    // The user drags the clock by its picture, below the lines, once it is on the screen: Wine
+    // shows a window before the X server has mapped it, and a press before that goes elsewhere.
     POINT grip{(start.left + start.right) / 2, start.bottom - 12};
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }, 10s));
     SetCursorPos(grip.x, grip.y);
     MouseButton(MOUSEEVENTF_LEFTDOWN);
     for (int step = 1; step <= 10; ++step) {

@@ -321,7 +321,7 @@ void TWinControl::InsertControl(TControl* AControl)
     AControl->parent_ = this;
     if (auto* windowed = dynamic_cast<TWinControl*>(AControl)) {
         tabList_.push_back(windowed);
-        if (handle_ && !windowed->IsLoading()) {
+        if (window_ && !windowed->IsLoading()) {
             windowed->HandleNeeded();
             UpdateTabOrder();
         }
@@ -335,9 +335,9 @@ void TWinControl::InsertControl(TControl* AControl)
 void TWinControl::RemoveControl(TControl* AControl)
 {
     // Repaint where the control was, unless this window goes too.
-    if (handle_ && !IsDestroying() && AControl->Visible()) {
+    if (window_ && !IsDestroying() && AControl->Visible()) {
         const RECT bounds = AControl->ScaledBoundsRect();
-        InvalidateRect(handle_, &bounds, FALSE);
+        InvalidateRect(window_.Get(), &bounds, FALSE);
     }
     if (mouseCapture_ == AControl)
         mouseCapture_ = nullptr;
@@ -346,7 +346,7 @@ void TWinControl::RemoveControl(TControl* AControl)
     std::erase(controls_, AControl);
     std::erase(tabList_, AControl);
     AControl->parent_ = nullptr;
-    if (auto* windowed = dynamic_cast<TWinControl*>(AControl); windowed && windowed->handle_)
+    if (auto* windowed = dynamic_cast<TWinControl*>(AControl); windowed && windowed->window_.Get())
         windowed->DestroyHandle();
 }
 
@@ -381,28 +381,28 @@ POINT WorkAreaOffset(HWND window, const RECT& bounds)
 
 int TWinControl::ClientWidth() const
 {
-    if (!handle_)
+    if (!window_)
         return Width();
-    if (IsIconic(handle_))
-        return std::max(0, Width() - UnscaleValue(RestoredFrameSize(handle_).cx));
+    if (IsIconic(window_.Get()))
+        return std::max(0, Width() - UnscaleValue(RestoredFrameSize(window_.Get()).cx));
     return UnscaleValue(ScaledClientRect().right);
 }
 
 int TWinControl::ClientHeight() const
 {
-    if (!handle_)
+    if (!window_)
         return Height();
-    if (IsIconic(handle_))
-        return std::max(0, Height() - UnscaleValue(RestoredFrameSize(handle_).cy));
+    if (IsIconic(window_.Get()))
+        return std::max(0, Height() - UnscaleValue(RestoredFrameSize(window_.Get()).cy));
     return UnscaleValue(ScaledClientRect().bottom);
 }
 
 RECT TWinControl::ScaledClientRect() const
 {
-    if (!handle_ || IsIconic(handle_))
+    if (!window_ || IsIconic(window_.Get()))
         return {0, 0, ScaleValue(ClientWidth()), ScaleValue(ClientHeight())};
     RECT client{};
-    GetClientRect(handle_, &client);
+    GetClientRect(window_.Get(), &client);
     return client;
 }
 
@@ -412,9 +412,9 @@ void TWinControl::CurrentPPIChanged()
     for (TControl* control : controls_) {
         control->CurrentPPIChanged();
         auto* windowed = dynamic_cast<TWinControl*>(control);
-        if (windowed && windowed->handle_) {
+        if (windowed && windowed->window_.Get()) {
             const RECT bounds = windowed->ScaledBoundsRect();
-            SetWindowPos(windowed->handle_, nullptr, bounds.left, bounds.top,
+            SetWindowPos(windowed->window_.Get(), nullptr, bounds.left, bounds.top,
                          bounds.right - bounds.left, bounds.bottom - bounds.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -427,8 +427,8 @@ void TWinControl::SetVisible(bool Value)
     if (Value == Visible())
         return;
     TControl::SetVisible(Value);
-    if (handle_)
-        ShowWindow(handle_, Value ? SW_SHOWNA : SW_HIDE);
+    if (window_)
+        ShowWindow(window_.Get(), Value ? SW_SHOWNA : SW_HIDE);
 }
 
 void TWinControl::SetEnabled(bool Value)
@@ -436,14 +436,14 @@ void TWinControl::SetEnabled(bool Value)
     if (Value == Enabled())
         return;
     TControl::SetEnabled(Value);
-    if (handle_)
-        EnableWindow(handle_, Value);
+    if (window_)
+        EnableWindow(window_.Get(), Value);
 }
 
 void TWinControl::Invalidate()
 {
-    if (handle_ && CanPaint())
-        InvalidateRect(handle_, nullptr, FALSE);
+    if (window_ && CanPaint())
+        InvalidateRect(window_.Get(), nullptr, FALSE);
 }
 
 void TWinControl::SetTabStop(bool Value)
@@ -451,9 +451,9 @@ void TWinControl::SetTabStop(bool Value)
     if (Value == tabStop_)
         return;
     tabStop_ = Value;
-    if (handle_) {
-        const LONG style = GetWindowLongW(handle_, GWL_STYLE);
-        SetWindowLongW(handle_, GWL_STYLE, Value ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    if (window_) {
+        const LONG style = GetWindowLongW(window_.Get(), GWL_STYLE);
+        SetWindowLongW(window_.Get(), GWL_STYLE, Value ? style | WS_TABSTOP : style & ~WS_TABSTOP);
     }
 }
 
@@ -483,11 +483,11 @@ void TWinControl::UpdateTabOrder()
     // The dialog manager walks child windows in z-order: the first in tab order goes on top.
     HWND after = HWND_TOP;
     for (TWinControl* child : tabList_) {
-        if (!child->handle_)
+        if (!child->window_.Get())
             continue;
-        SetWindowPos(child->handle_, after, 0, 0, 0, 0,
+        SetWindowPos(child->window_.Get(), after, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-        after = child->handle_;
+        after = child->window_.Get();
     }
 }
 
@@ -502,34 +502,34 @@ void TWinControl::Realign()
 
 void TWinControl::BoundsChanged(const RECT&)
 {
-    if (!handle_) {
+    if (!window_) {
         Realign();
         return;
     }
-    if (IsIconic(handle_)) {
+    if (IsIconic(window_.Get())) {
         // Moving a minimised window moves its icon: the bounds are those it is restored to.
         WINDOWPLACEMENT placement{};
         placement.length = sizeof placement;
-        GetWindowPlacement(handle_, &placement);
+        GetWindowPlacement(window_.Get(), &placement);
         const RECT bounds = ScaledBoundsRect();
-        const POINT offset = WorkAreaOffset(handle_, bounds);
+        const POINT offset = WorkAreaOffset(window_.Get(), bounds);
         placement.rcNormalPosition = bounds;
         OffsetRect(&placement.rcNormalPosition, -offset.x, -offset.y);
         placement.flags = 0;
-        placement.showCmd = IsWindowVisible(handle_) ? SW_SHOWMINNOACTIVE : SW_HIDE;
-        SetWindowPlacement(handle_, &placement);
+        placement.showCmd = IsWindowVisible(window_.Get()) ? SW_SHOWMINNOACTIVE : SW_HIDE;
+        SetWindowPlacement(window_.Get(), &placement);
         Realign();
         return;
     }
     const RECT bounds = ScaledBoundsRect();
-    SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+    SetWindowPos(window_.Get(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                  bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinControl::TextChanged()
 {
-    if (handle_)
-        SetWindowTextW(handle_, Wide(Caption()).c_str());
+    if (window_)
+        SetWindowTextW(window_.Get(), Wide(Caption()).c_str());
 }
 
 void TWinControl::ColorChanged()

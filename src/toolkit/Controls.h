@@ -3,6 +3,7 @@
 
 #include "toolkit/Classes.h"
 #include "toolkit/Graphics.h"
+#include "toolkit/Handles.h"
 #include "toolkit/logic/DpiScale.h"
 
 #include <exception>
@@ -208,7 +209,7 @@ public:
     ~TWinControl() override;
 
     HWND Handle();
-    bool HandleAllocated() const { return handle_ != nullptr; }
+    bool HandleAllocated() const { return static_cast<bool>(window_); }
     void HandleNeeded() { Handle(); }
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }
@@ -283,7 +284,8 @@ private:
     // Stacks the children's windows in tab order.
     void UpdateTabOrder();
 
-    HWND handle_ = nullptr;
+    // Made by CreateHandle, destroyed by DestroyHandle or with the parent's window.
+    WindowHandle window_;
     // The last paint's off-screen buffer, while it is small (see Paint).
     std::unique_ptr<OffscreenBuffer> paintBuffer_;
     std::vector<TControl*> controls_;

@@ -44,7 +44,7 @@ void TWinControl::RouteMouse(UINT Msg, WPARAM WParam, LPARAM LParam)
         if (doubleClick)
             shift.Include(ssDouble);
         mouseCapture_ = target;
-        SetCapture(handle_);
+        SetCapture(window_.Get());
         target->DeliverMouseDown(button, shift, local.x, local.y);
         // A double click ends what its press started: the click's handler runs last.
         if (doubleClick && button == mbLeft)
@@ -54,7 +54,7 @@ void TWinControl::RouteMouse(UINT Msg, WPARAM WParam, LPARAM LParam)
         const bool buttonsLeft = (WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
         if (!buttonsLeft) {
             mouseCapture_ = nullptr;
-            if (GetCapture() == handle_)
+            if (GetCapture() == window_.Get())
                 ReleaseCapture();
         }
         target->DeliverMouseUp(button, shift, local.x, local.y);
@@ -93,8 +93,8 @@ void TWinControl::RouteMouse(UINT Msg, WPARAM WParam, LPARAM LParam)
 
 void TWinControl::TrackMouseOver(TControl* Target)
 {
-    if (Target && !trackingLeave_ && handle_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle_, 0};
+    if (Target && !trackingLeave_ && window_.Get()) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_.Get(), 0};
         trackingLeave_ = TrackMouseEvent(&track) != FALSE;
     }
     if (Target == mouseOver_)
@@ -111,7 +111,7 @@ bool TWinControl::SetCursorOver()
 {
     POINT point{};
     GetCursorPos(&point);
-    ::ScreenToClient(handle_, &point);
+    ::ScreenToClient(window_.Get(), &point);
     TControl* control = mouseCapture_ ? mouseCapture_ : ControlAtPos(point);
     if (!control)
         control = this;
@@ -129,10 +129,10 @@ void TWinControl::ContextMenu(LPARAM LParam)
         // From the keyboard: open at the middle of the window.
         const RECT client = ScaledClientRect();
         screen = POINT{client.right / 2, client.bottom / 2};
-        ::ClientToScreen(handle_, &screen);
+        ::ClientToScreen(window_.Get(), &screen);
     } else {
         POINT client = screen;
-        ::ScreenToClient(handle_, &client);
+        ::ScreenToClient(window_.Get(), &client);
         if (TControl* hit = ControlAtPos(client); hit && hit->PopupMenu())
             target = hit;
     }
@@ -142,7 +142,7 @@ void TWinControl::ContextMenu(LPARAM LParam)
 
 void TWinControl::Paint()
 {
-    const PaintDC paint(handle_);
+    const PaintDC paint(window_.Get());
     HDC dc = paint.Get();
     const RECT& update = paint.Update();
     const int width = update.right - update.left;

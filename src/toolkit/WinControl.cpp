@@ -18,15 +18,15 @@ TWinControl::~TWinControl()
     BeforeDestruction();
     while (!controls_.empty())
         controls_.back()->SetParent(nullptr);
-    if (handle_)
+    if (window_)
         DestroyHandle();
 }
 
 HWND TWinControl::Handle()
 {
-    if (!handle_)
+    if (!window_)
         CreateHandle();
-    return handle_;
+    return window_.Get();
 }
 
 void TWinControl::CreateParams(TCreateParams& Params)
@@ -88,7 +88,7 @@ void TWinControl::CreateHandle()
     TCreateParams params;
     CreateParams(params);
     // Making the parent's window makes its children's windows, this one among them.
-    if (handle_)
+    if (window_)
         return;
     RegisterWindowClass(params);
     TWinControl* const outer = std::exchange(creating_, this);
@@ -98,7 +98,8 @@ void TWinControl::CreateHandle()
                                   UnusedChildId(params), GetModuleHandleW(nullptr), this);
     creating_ = outer;
     if (!window) {
-        handle_ = nullptr;
+        // A creation that failed has destroyed whatever window it began.
+        window_.Detach();
         if (std::exception_ptr error = std::exchange(createError_, nullptr))
             std::rethrow_exception(error);
         RaiseLastOSError("CreateWindowExW");
@@ -112,18 +113,17 @@ void TWinControl::CreateHandle()
 
 void TWinControl::DestroyHandle()
 {
-    if (!handle_)
+    if (!window_)
         return;
     // Destroying the window destroys the child windows; WM_NCDESTROY clears each handle.
-    DestroyWindow(handle_);
-    handle_ = nullptr;
+    window_.Reset();
 }
 
 void TWinControl::RecreateWnd()
 {
-    if (!handle_)
+    if (!window_)
         return;
-    const bool showing = IsWindowVisible(handle_) != FALSE;
+    const bool showing = IsWindowVisible(window_.Get()) != FALSE;
     DestroyHandle();
     CreateHandle();
     if (showing)
@@ -132,7 +132,7 @@ void TWinControl::RecreateWnd()
 
 void TWinControl::ShowAgain()
 {
-    ShowWindow(handle_, SW_SHOWNA);
+    ShowWindow(window_.Get(), SW_SHOWNA);
 }
 
 LRESULT TWinControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -145,7 +145,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WPar
     if (Msg == WM_NCCREATE) {
         auto* control =
             static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
-        control->handle_ = Window;
+        control->window_ = WindowHandle(Window);
         SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
     }
     auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
@@ -156,7 +156,8 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WPar
         const LRESULT result =
             Guarded(LRESULT{0}, [&] { return control->DefaultHandler(Msg, WParam, LParam); });
         SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
-        control->handle_ = nullptr;
+        // Gone already: the handle is let go, not destroyed again.
+        control->window_.Detach();
         control->mouseCapture_ = nullptr;
         control->mouseOver_ = nullptr;
         control->trackingLeave_ = false;
@@ -177,7 +178,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WPar
 
 LRESULT TWinControl::DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    return DefWindowProcW(handle_, Msg, WParam, LParam);
+    return DefWindowProcW(window_.Get(), Msg, WParam, LParam);
 }
 
 LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -194,11 +195,12 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         return 0;
     case WM_WINDOWPOSCHANGED: {
         const auto* position = reinterpret_cast<const WINDOWPOS*>(LParam);
-        if (!IsIconic(handle_) && !(position->flags & SWP_NOSIZE && position->flags & SWP_NOMOVE)) {
+        if (!IsIconic(window_.Get()) &&
+            !(position->flags & SWP_NOSIZE && position->flags & SWP_NOMOVE)) {
             RECT bounds{};
-            GetWindowRect(handle_, &bounds);
-            if (HWND parent = GetParent(handle_);
-                parent && (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD))
+            GetWindowRect(window_.Get(), &bounds);
+            if (HWND parent = GetParent(window_.Get());
+                parent && (GetWindowLongW(window_.Get(), GWL_STYLE) & WS_CHILD))
                 MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&bounds), 2);
             UpdateBoundsFields(UnscaledRect(bounds));
             Realign();
@@ -206,17 +208,17 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         break;
     }
     case WM_CONTEXTMENU:
-        if (reinterpret_cast<HWND>(WParam) == handle_) {
+        if (reinterpret_cast<HWND>(WParam) == window_.Get()) {
             ContextMenu(LParam);
             return 0;
         }
         break;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(LParam) != handle_)
+        if (reinterpret_cast<HWND>(LParam) != window_.Get())
             mouseCapture_ = nullptr;
         break;
     case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(WParam) == handle_ && LOWORD(LParam) == HTCLIENT &&
+        if (reinterpret_cast<HWND>(WParam) == window_.Get() && LOWORD(LParam) == HTCLIENT &&
             SetCursorOver())
             return TRUE;
         break;
@@ -248,7 +250,7 @@ TWinControl* TWinControl::WindowedChild(HWND Window) const
         return nullptr;
     for (TControl* control : controls_)
         if (auto* windowed = dynamic_cast<TWinControl*>(control);
-            windowed && windowed->handle_ == Window)
+            windowed && windowed->window_.Get() == Window)
             return windowed;
     return nullptr;
 }
@@ -269,7 +271,7 @@ bool TWinControl::ReflectToChild(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT
         if (creating_ && creating_->Parent() == this)
             child = creating_;
         else if (const UINT id = reinterpret_cast<const MEASUREITEMSTRUCT*>(LParam)->CtlID; id)
-            child = WindowedChild(GetDlgItem(handle_, static_cast<int>(id)));
+            child = WindowedChild(GetDlgItem(window_.Get(), static_cast<int>(id)));
         break;
     }
     if (!child)

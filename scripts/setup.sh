@@ -126,34 +126,26 @@ swap_in() { # swap_in NEW TARGET
     rm -rf "$2.old"
 }
 
-make_locale() {
-    [[ -f /usr/share/i18n/locales/ja_JP ]] || {
-        echo "no ja_JP locale source: it comes with the locales package, which is missing"
+# A private locale, generated from the locales package's source into its own folder.
+generate_locale() { # generate_locale NAME (ja_JP, en_US) FOLDER
+    [[ -f /usr/share/i18n/locales/$1 ]] || {
+        echo "no $1 locale source: it comes with the locales package, which is missing"
         return 1
     }
-    local new=$QIM_LOCALE_DIR.new
+    local new=$2.new
     rm -rf "$new"
     mkdir -p "$new"
     # localedef exits 1 on mere warnings; the check below is what counts.
-    qim_host localedef -i ja_JP -f UTF-8 "$new/ja_JP.UTF-8" || true
-    [[ $(LOCPATH=$new LANG=ja_JP.UTF-8 locale charmap 2>&1) == UTF-8 ]]
-    swap_in "$new" "$QIM_LOCALE_DIR"
+    qim_host localedef -i "$1" -f UTF-8 "$new/$1.UTF-8" || true
+    [[ $(LOCPATH=$new LANG=$1.UTF-8 locale charmap 2>&1) == UTF-8 ]]
+    swap_in "$new" "$2"
 }
 
+make_locale() { generate_locale ja_JP "$QIM_LOCALE_DIR"; }
+
 # The English locale for the run that checks the program on a system code page other than 932:
-# generated the same way, in a folder of its own (the Japanese one stays as it is).
-make_locale_en() {
-    [[ -f /usr/share/i18n/locales/en_US ]] || {
-        echo "no en_US locale source: it comes with the locales package, which is missing"
-        return 1
-    }
-    local new=$QIM_LOCALE_EN_DIR.new
-    rm -rf "$new"
-    mkdir -p "$new"
-    qim_host localedef -i en_US -f UTF-8 "$new/en_US.UTF-8" || true
-    [[ $(LOCPATH=$new LANG=en_US.UTF-8 locale charmap 2>&1) == UTF-8 ]]
-    swap_in "$new" "$QIM_LOCALE_EN_DIR"
-}
+# in a folder of its own (the Japanese one stays as it is).
+make_locale_en() { generate_locale en_US "$QIM_LOCALE_EN_DIR"; }
 
 mingw_cmake() { # mingw_cmake SOURCE BUILD PREFIX [options...]
     local source=$1 build=$2 prefix=$3
@@ -266,9 +258,9 @@ make_desktop_prefix() { make_prefix "$QIM_DESKTOP_PREFIX" managed; }
 t_start=$SECONDS
 install_packages
 DEBIAN_SUITE=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-piece locale make_locale "$(declare -f swap_in)"
+piece locale make_locale "$(declare -f swap_in generate_locale)"
 qim_use_locale
-[[ -n $RUN_ONLY ]] || piece locale-en make_locale_en "$(declare -f swap_in)"
+[[ -n $RUN_ONLY ]] || piece locale-en make_locale_en "$(declare -f swap_in generate_locale)"
 piece libjpeg-turbo-mingw build_jpeg "$(file_hash "$TOOLCHAIN")" "$DEBIAN_SUITE" \
     "$(declare -f mingw_cmake swap_in debian_source_entry)"
 if [[ -n $RUN_ONLY ]]; then

@@ -151,8 +151,10 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long 
 
 void WriteFileBytes(const std::string& path, std::string_view bytes)
 {
+    // Opened and cut to length rather than created anew: CREATE_ALWAYS refuses a file the user
+    // hid or marked as a system file, and would drop those attributes.
     const KernelHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         RaiseLastOSError("CreateFileW");
     size_t done = 0;
@@ -163,6 +165,8 @@ void WriteFileBytes(const std::string& path, std::string_view bytes)
             RaiseLastOSError("WriteFile");
         done += written;
     }
+    if (!SetEndOfFile(file.Get()))
+        RaiseLastOSError("SetEndOfFile");
 }
 
 std::string ModuleFileName()

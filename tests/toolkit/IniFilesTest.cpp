@@ -87,3 +87,19 @@ TEST(IniFiles, KeepsCodePage932InAFolderOutsideIt)
     EXPECT_EQ(ini.ReadString("Clock", "Missing", "default"), "default");
     EXPECT_EQ(TIniFile(folder.File("none.ini")).ReadString("Clock", "FN", "x"), "x");
 }
+
+// A change that makes the file shorter leaves none of the old bytes behind, and a file the user
+// hid or marked as a system file is written in place and keeps those attributes.
+TEST(IniFiles, AShorterFileLeavesNoOldBytesAndAHiddenFileStaysHidden)
+{
+    const TempFolder folder("hidden");
+    const std::string path = folder.File("QIM.INI");
+    WriteAll(path, "[Clock]\r\nFS=10\r\nFN=Arial\r\n");
+    const std::wstring wide = WidePath(path);
+    const DWORD hidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), hidden));
+    TIniFile(path).WriteInteger("Clock", "FS", 9);
+    EXPECT_EQ(ReadAll(path), "[Clock]\r\nFS=9\r\nFN=Arial\r\n");
+    EXPECT_EQ(GetFileAttributesW(wide.c_str()) & hidden, hidden);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}

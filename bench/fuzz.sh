@@ -5,12 +5,14 @@
 # libjpeg-turbo is built from the same source as the Windows build's (scripts/setup.sh fetches
 # it), instrumented too, so the fuzzer sees coverage inside the decoder. Reports each target's
 # executions, coverage and findings. Not run by CI.
-#   bench/fuzz.sh [seconds per target]     (default 120)
+#   bench/fuzz.sh [seconds per target] [executions per target]   (default 120 s, no count)
+# A target stops at whichever limit comes first.
 set -euo pipefail
 # shellcheck source=scripts/env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
 cd "$QIM_ROOT"
 seconds=${1:-120}
+runs=${2:--1}
 host() { env -u LOCPATH LANG=C.UTF-8 "$@"; }
 
 "$QIM_ROOT/scripts/setup.sh"
@@ -26,25 +28,31 @@ out=${QIM_FUZZ_DIR:-$QIM_ROOT/build/fuzz}
 mkdir -p "$out"
 sanitize=address,undefined
 flags="-g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-if [[ ! -f $out/jpeg/libjpeg.a ]]; then
+# libjpeg gets coverage counters but no comparison tracing: tracing every comparison of its
+# Huffman and IDCT loops made each execution three times slower, for no more coverage in a
+# bounded run. Our own decoder code keeps it.
+jpeg_build=$out/jpeg-counters
+no_cmp_tracing=-fno-sanitize-coverage=trace-cmp
+if [[ ! -f $jpeg_build/libjpeg.a ]]; then
     echo "fuzz: building libjpeg-turbo with the sanitizers"
-    host cmake -S "$source_dir" -B "$out/jpeg" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="$flags -fsanitize=fuzzer-no-link,$sanitize" \
+    host cmake -S "$source_dir" -B "$jpeg_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_C_FLAGS="$flags -fsanitize=fuzzer-no-link,$sanitize $no_cmp_tracing" \
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
         >"$out/jpeg.log" 2>&1 || { tail -n 20 "$out/jpeg.log" >&2; exit 1; }
-    host cmake --build "$out/jpeg" --target jpeg-static >>"$out/jpeg.log" 2>&1 ||
+    host cmake --build "$jpeg_build" --target jpeg-static >>"$out/jpeg.log" 2>&1 ||
         { tail -n 20 "$out/jpeg.log" >&2; exit 1; }
 fi
-includes=(-I src -I tests -I "$out/jpeg" -I "$source_dir")
+includes=(-I src -I tests -I "$jpeg_build" -I "$source_dir")
 # shellcheck disable=SC2086
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
-    bench/fuzz_jpeg.cpp src/toolkit/logic/JpegDecode.cpp "$out/jpeg/libjpeg.a" -o "$out/fuzz_jpeg"
+    bench/fuzz_jpeg.cpp src/toolkit/logic/JpegDecode.cpp "$jpeg_build/libjpeg.a" -o "$out/fuzz_jpeg"
 # shellcheck disable=SC2086
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
     bench/fuzz_bmp.cpp src/toolkit/logic/BitmapFile.cpp -o "$out/fuzz_bmp"
 # shellcheck disable=SC2086
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=$sanitize "${includes[@]}" \
-    bench/fuzz_seeds.cpp "$out/jpeg/libjpeg.a" -o "$out/fuzz_seeds"
+    bench/fuzz_seeds.cpp "$jpeg_build/libjpeg.a" -o "$out/fuzz_seeds"
 
 rm -rf "$out/seeds"
 mkdir -p "$out/seeds/jpeg" "$out/seeds/bmp" "$out/corpus/jpeg" "$out/corpus/bmp" "$out/crashes"
@@ -54,20 +62,23 @@ host "$out/fuzz_seeds" "$out/seeds/jpeg" "$out/seeds/bmp"
 status=0
 total=0
 for target in jpeg bmp; do
-    echo "fuzz: $target, $(find "$out/seeds/$target" -type f | wc -l) seeds, $seconds s"
+    limit="$seconds s"
+    [[ $runs -lt 0 ]] || limit+=" or $runs executions"
+    echo "fuzz: $target, $(find "$out/seeds/$target" -type f | wc -l) seeds, $limit"
     log=$out/fuzz_$target.log
     set +e
-    host "$out/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/crashes/$target-" \
+    host "$out/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 \
+        -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+        -artifact_prefix="$out/crashes/$target-" \
         "$out/corpus/$target" "$out/seeds/$target" >"$log" 2>&1
     result=$?
     set -e
     [[ $result -eq 0 ]] || status=$result
     grep -E '^(#[0-9]+[[:space:]]+DONE|==[0-9]+==|SUMMARY|artifact)' "$log" || true
-    runs=$(awk '/^stat::number_of_executed_units:/ { print $2 }' "$log")
-    echo "fuzz: $target: ${runs:-0} executions, exit $result," \
+    executed=$(awk '/^stat::number_of_executed_units:/ { print $2 }' "$log")
+    echo "fuzz: $target: ${executed:-0} executions, exit $result," \
         "$(find "$out/crashes" -name "$target-*" | wc -l) findings, log in $log"
-    total=$((total + ${runs:-0}))
+    total=$((total + ${executed:-0}))
 done
 echo "fuzz: $total executions in all, findings in $out/crashes/"
 exit "$status"

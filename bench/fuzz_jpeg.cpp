@@ -5,18 +5,43 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
-#include <vector>
+#include <memory>
 
 namespace {
 
-// Larger pictures are legal but only cost the fuzzer time and memory.
-constexpr std::uint64_t MaxFuzzPixels = 1u << 22;
+// Pictures larger than a megapixel are legal, but each one costs the fuzzer milliseconds of
+// decoding without reaching code a small one does not: refused by the header's size, before any
+// pixel is decoded at any scale. The size check itself is still fuzzed on every input.
+constexpr std::uint64_t MaxFuzzPixels = 1u << 20;
+// A progressive picture has about ten scans. Inputs of hundreds cost tens of milliseconds each in
+// libjpeg's set-up of every scan, on paths that the decoder's scan limit and its unit test cover.
+constexpr std::size_t MaxFuzzScans = 64;
+
+// Start-of-scan markers: in entropy-coded data a 0xFF byte is always followed by 0x00 or a
+// restart marker, so every 0xFF 0xDA is a scan's header. Searched with memchr, which the fuzzer's
+// comparison tracing does not slow down.
+std::size_t ScanMarkers(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t count = 0;
+    const std::uint8_t* end = data + size;
+    for (const std::uint8_t* p = data; end - p >= 2;) {
+        p = static_cast<const std::uint8_t*>(std::memchr(p, 0xFF, std::size_t(end - p - 1)));
+        if (!p)
+            break;
+        count += p[1] == 0xDA;
+        ++p;
+    }
+    return count;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (ScanMarkers(data, size) > MaxFuzzScans)
+        return 0;
     JpegDecoder decoder(data, size);
     if (!decoder.ReadHeader()) {
         if (decoder.Error().empty())
@@ -25,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (decoder.Width() <= 0 || decoder.Height() <= 0)
         std::abort();
+    if (std::uint64_t(decoder.FullWidth()) * std::uint64_t(decoder.FullHeight()) > MaxFuzzPixels)
+        return 0;
     // The picture class decodes at any of the scales; the input's last byte picks one.
     const int scale = JpegScales[data[size - 1] % std::size(JpegScales)];
     if (!decoder.SetScale(scale))
@@ -32,13 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoder.Width() != JpegScaled(decoder.FullWidth(), scale) ||
         decoder.Height() != JpegScaled(decoder.FullHeight(), scale))
         std::abort();
-    const std::uint64_t pixels = std::uint64_t(decoder.Width()) * std::uint64_t(decoder.Height());
-    if (pixels > MaxFuzzPixels)
-        return 0;
-    // Rows exactly as long as the picture needs, so that AddressSanitizer sees any overrun.
+    // Rows exactly as long as the picture needs, so that AddressSanitizer sees any overrun; left
+    // uninitialised, since filling megabytes would cost more than many a decode.
     const std::size_t stride = std::size_t(decoder.Width()) * 3;
-    std::vector<unsigned char> rows(stride * std::size_t(decoder.Height()));
-    if (!decoder.Decode(rows.data(), stride) && decoder.Error().empty())
+    const std::unique_ptr<unsigned char[]> rows(
+        new unsigned char[stride * std::size_t(decoder.Height())]);
+    if (!decoder.Decode(rows.get(), stride) && decoder.Error().empty())
         std::abort();
     return 0;
 }

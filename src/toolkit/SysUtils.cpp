@@ -267,10 +267,14 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes)
     if (!ReplaceFileW(full.c_str(), replacement.Name().c_str(), backup.c_str(), 0, nullptr,
                       nullptr)) {
         const DWORD code = GetLastError();
-        if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES)
+        const auto present = [](const std::wstring& name) {
+            return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+        };
+        if (!present(full) && present(backup))
             MoveFileExW(backup.c_str(), full.c_str(), MOVEFILE_WRITE_THROUGH);
-        DeleteFileW(backup.c_str());
+        // Where the old file could not go back, its backup is all that is left of it.
+        if (present(full))
+            DeleteFileW(backup.c_str());
         SetLastError(code);
         RaiseLastOSError("ReplaceFileW");
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the picture loaders' cores natively with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer for a bounded time each: the JPEG decoder
-# (src/toolkit/logic/JpegDecode.cpp) and the bitmap file check (src/toolkit/logic/BitmapFile.cpp).
+# Fuzzes the picture loaders' cores and the settings file's text natively with libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer for a bounded time each: the JPEG decoder
+# (src/toolkit/logic/JpegDecode.cpp), the bitmap file check (src/toolkit/logic/BitmapFile.cpp) and
+# the settings text's find and change (src/toolkit/logic/IniText.cpp).
 # libjpeg-turbo is built from the same source as the Windows build's (scripts/setup.sh fetches
 # it), instrumented too, so the fuzzer sees coverage inside the decoder. Reports each target's
 # executions, coverage and findings. Not run by CI.
@@ -51,24 +52,39 @@ host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${incl
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
     bench/fuzz_bmp.cpp src/toolkit/logic/BitmapFile.cpp -o "$out/fuzz_bmp"
 # shellcheck disable=SC2086
+host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
+    bench/fuzz_ini.cpp src/toolkit/logic/IniText.cpp src/toolkit/logic/DbcsText.cpp \
+    -o "$out/fuzz_ini"
+# shellcheck disable=SC2086
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=$sanitize "${includes[@]}" \
     bench/fuzz_seeds.cpp "$jpeg_build/libjpeg.a" -o "$out/fuzz_seeds"
 
 rm -rf "$out/seeds"
-mkdir -p "$out/seeds/jpeg" "$out/seeds/bmp" "$out/corpus/jpeg" "$out/corpus/bmp" "$out/crashes"
+mkdir -p "$out/seeds/jpeg" "$out/seeds/bmp" "$out/seeds/ini" "$out/corpus/jpeg" \
+    "$out/corpus/bmp" "$out/corpus/ini" "$out/crashes"
 host "$out/fuzz_seeds" "$out/seeds/jpeg" "$out/seeds/bmp"
+# Settings text: a flags byte (1: UTF-8), the lengths of section, key and value, those, the file.
+printf '\0\6\3\2WindowTop12[Window]\r\nTop=1\r\nLeft=2\r\n\r\n[Clock]\r\nFN=\x82\x6c\x82\x72\r\n' \
+    >"$out/seeds/ini/window"
+printf '\1\2\2\3BGFN\xe5\x86\x99; c\r\n[BG]\r\nfn = "x" \r\n[a]b]\r\n[B\r\nk=1\x1a\r\n' \
+    >"$out/seeds/ini/utf8"
+printf '\0\2\2\2\x83\x5d\x83\x41\x83\x61[\x83\x5d]\r\n\x83\x41=1\r\n\x83\x61=2' \
+    >"$out/seeds/ini/trail"
 
 # Each input gets at most 10 s and the process 2 GB; a slow or greedy input counts as a finding.
 status=0
 total=0
-for target in jpeg bmp; do
+for target in jpeg bmp ini; do
     limit="$seconds s"
     [[ $runs -lt 0 ]] || limit+=" or $runs executions"
     echo "fuzz: $target, $(find "$out/seeds/$target" -type f | wc -l) seeds, $limit"
     log=$out/fuzz_$target.log
+    # Settings files are small: short inputs keep the text target fast.
+    max_len=65536
+    [[ $target == ini ]] && max_len=512
     set +e
     host "$out/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 \
-        -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+        -rss_limit_mb=2048 -max_len="$max_len" -print_final_stats=1 \
         -artifact_prefix="$out/crashes/$target-" \
         "$out/corpus/$target" "$out/seeds/$target" >"$log" 2>&1
     result=$?

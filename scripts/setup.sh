@@ -27,6 +27,8 @@ if [[ -z $RUN_ONLY ]]; then
         cups-daemon cups-client
         # A desktop with a taskbar and a system tray for the end-to-end tests that need one.
         icewm
+        # Watching the settings file's folder: the file is replaced, never rewritten in place.
+        inotify-tools
     )
 fi
 STAMPS=$QIM_CACHE/stamps

@@ -13,7 +13,7 @@ TLineStyle TLineStyle::Of(TShadowLabel* Label)
 TLineStyle TLineStyle::Read(const TIniFile& Ini, const char* Section, std::string_view DefaultFace)
 {
     TLineStyle style;
-    style.Face = Ini.ReadString(Section, "FN", "");
+    style.Face = Ini.ReadText(Section, "FN", "");
     if (style.Face.empty())
         style.Face = DefaultFace;
     style.Size = Ini.ReadInteger(Section, "FS", style.Size);
@@ -27,7 +27,7 @@ void TLineStyle::Write(TIniFile& Ini, const char* Section,
                        const std::function<bool(const char* Ident)>& Wanted) const
 {
     if (Wanted("FN"))
-        Ini.WriteString(Section, "FN", Face);
+        Ini.WriteText(Section, "FN", Face);
     const std::pair<const char*, int> numbers[] = {
         {"FS", Size}, {"FC", Color}, {"HC", Highlight}, {"SC", Shadow}};
     for (const auto& [ident, value] : numbers)

@@ -265,7 +265,7 @@ void TfrmMain::ReadSettings()
     applied("IT", "Visible");
     StartupMark("settings: clock lines");
 
-    BackgroundFileName = ini.ReadString("BG", "FN", "QIM.BMP");
+    BackgroundFileName = ini.ReadText("BG", "FN", "QIM.BMP");
     applied("BG", "FN");
     if (FileExists(BackgroundFileName)) {
         try {
@@ -292,9 +292,9 @@ void TfrmMain::WriteSettings()
         if (wasRead(Section, Ident))
             ini.WriteBool(Section, Ident, Value);
     };
-    const auto writeString = [&](const char* Section, const char* Ident, const std::string& Value) {
+    const auto writeText = [&](const char* Section, const char* Ident, const std::string& Value) {
         if (wasRead(Section, Ident))
-            ini.WriteString(Section, Ident, Value);
+            ini.WriteText(Section, Ident, Value);
     };
 
     writeInteger("Window", "Top", Top());
@@ -313,8 +313,10 @@ void TfrmMain::WriteSettings()
     writeLine("IT", shlIT);
     writeBool("IT", "Visible", shlIT->Visible());
 
-    // The file is code page 932: a picture in a folder it cannot name is kept by its short name.
-    writeString("BG", "FN", Cp932SafePath(BackgroundFileName));
+    // The file is code page 932: a picture in a folder it cannot name is kept by its short name,
+    // or where there is none, exactly beside it.
+    writeText("BG", "FN", Cp932SafePath(BackgroundFileName));
+    ini.UpdateFile();
     settingsWritten_ = true;
 }
 

@@ -104,7 +104,7 @@ void ReadBackgroundPictureAhead() noexcept
 {
     try {
         const TIniFile ini(ChangeFileExt(ModuleFileName(), ".INI"));
-        std::string name = ini.ReadString("BG", "FN", "QIM.BMP");
+        std::string name = ini.ReadText("BG", "FN", "QIM.BMP");
         // Only a photograph is worth a thread. The window's outer size stands for the area that
         // shows it, a little smaller: the scale kept is the same unless one lies between the two,
         // and then ImageLoad loads again.

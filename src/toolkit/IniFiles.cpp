@@ -14,29 +14,74 @@ namespace {
 constexpr unsigned long long MaxFileSize = 16ull << 20;
 // The ANSI profile functions' buffer of 2048 bytes, less the terminator.
 constexpr std::size_t MaxValueBytes = 2047;
+// The byte-order mark of UTF-16, little-endian, as Notepad and the profile functions write it.
+constexpr std::string_view Utf16Mark = "\xFF\xFE";
+constexpr std::string_view ExactSuffix = "_UTF8";
+
+// UTF-8 has no byte that hides a "[", "]" or "=" of its own.
+bool NoLeadBytes(unsigned char)
+{
+    return false;
+}
+
+std::string Utf16Bytes(std::string_view utf8)
+{
+    const std::wstring wide = Wide(utf8);
+    std::string bytes(Utf16Mark);
+    for (const wchar_t c : wide) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+std::string Utf8FromUtf16Bytes(std::string_view bytes)
+{
+    std::wstring wide;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                     static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return Utf8(wide);
+}
 
 } // namespace
 
-std::string TIniFile::Contents() const
+void TIniFile::Load() const
 {
-    if (!FileExists(fileName_))
-        return {};
-    const std::vector<unsigned char> bytes = ReadFileBytes(fileName_, MaxFileSize);
-    return std::string(bytes.begin(), bytes.end());
+    if (loaded_)
+        return;
+    loaded_ = true;
+    try {
+        if (!FileExists(fileName_))
+            return;
+        const std::vector<unsigned char> bytes = ReadFileBytes(fileName_, MaxFileSize);
+        const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        utf16_ = file.starts_with(Utf16Mark);
+        text_ = utf16_ ? Utf8FromUtf16Bytes(file.substr(Utf16Mark.size())) : std::string(file);
+    } catch (const Exception&) {
+        // An unreadable file reads as an empty one, as it always has, and is not written over.
+        unreadable_ = true;
+    }
+}
+
+std::string TIniFile::Encode(std::string_view Text) const
+{
+    return utf16_ ? std::string(Text) : ToCp932(Text);
+}
+
+std::string TIniFile::Decode(std::string_view Bytes) const
+{
+    return utf16_ ? std::string(Bytes)
+                  : FromCp932(TruncateBytes(Bytes, MaxValueBytes, IsCp932LeadByte));
 }
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Ident,
                                  std::string_view Default) const
 {
-    std::optional<std::string> value;
-    try {
-        value = IniFindValue(Contents(), ToCp932(Section), ToCp932(Ident));
-    } catch (const Exception&) {
-        // An unreadable file reads as an empty one, as it always has.
-    }
-    if (!value)
-        return std::string(Default);
-    return FromCp932(TruncateBytes(*value, MaxValueBytes, IsCp932LeadByte));
+    Load();
+    const std::optional<std::string> value =
+        IniFindValue(text_, Encode(Section), Encode(Ident), utf16_ ? NoLeadBytes : IsCp932LeadByte);
+    return value ? Decode(*value) : std::string(Default);
 }
 
 int TIniFile::ReadInteger(std::string_view Section, std::string_view Ident, int Default) const
@@ -51,12 +96,10 @@ bool TIniFile::ReadBool(std::string_view Section, std::string_view Ident, bool D
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value)
 {
-    try {
-        WriteFileBytes(fileName_,
-                       IniSetValue(Contents(), ToCp932(Section), ToCp932(Ident), ToCp932(Value)));
-    } catch (const Exception&) {
-        throw Exception(FormatMessageText(Utf8(u8"%s に書き込めません"), fileName_));
-    }
+    Load();
+    text_ = IniSetValue(text_, Encode(Section), Encode(Ident), Encode(Value),
+                        utf16_ ? NoLeadBytes : IsCp932LeadByte);
+    changed_ = true;
 }
 
 void TIniFile::WriteInteger(std::string_view Section, std::string_view Ident, int Value)
@@ -67,4 +110,39 @@ void TIniFile::WriteInteger(std::string_view Section, std::string_view Ident, in
 void TIniFile::WriteBool(std::string_view Section, std::string_view Ident, bool Value)
 {
     WriteString(Section, Ident, EncodeIniBool(Value));
+}
+
+std::string TIniFile::ReadText(std::string_view Section, std::string_view Ident,
+                               std::string_view Default) const
+{
+    const std::string plain = ReadString(Section, Ident, Default);
+    const std::string exactIdent = std::string(Ident) + std::string(ExactSuffix);
+    const std::optional<std::string> exact = UnescapeIniBytes(ReadString(Section, exactIdent, ""));
+    if (exact && !exact->empty() && ToCp932(*exact) == ToCp932(plain))
+        return *exact;
+    return plain;
+}
+
+void TIniFile::WriteText(std::string_view Section, std::string_view Ident, std::string_view Value)
+{
+    WriteString(Section, Ident, Value);
+    const std::string exactIdent = std::string(Ident) + std::string(ExactSuffix);
+    if (Decode(Encode(Value)) != Value)
+        WriteString(Section, exactIdent, EscapeIniBytes(Value));
+    else if (!ReadString(Section, exactIdent, "").empty())
+        WriteString(Section, exactIdent, "");
+}
+
+void TIniFile::UpdateFile()
+{
+    if (!changed_)
+        return;
+    try {
+        if (unreadable_)
+            throw Exception(fileName_ + ": unreadable");
+        ReplaceFileBytes(fileName_, utf16_ ? Utf16Bytes(text_) : text_);
+        changed_ = false;
+    } catch (const Exception&) {
+        throw Exception(FormatMessageText(Utf8(u8"%s に書き込めません"), fileName_));
+    }
 }

@@ -1,7 +1,11 @@
 #pragma once
-// INI files, one key at a time. The file is code page 932 on every system, as earlier versions
-// wrote it through the ANSI profile functions on a Japanese system; names and values are the
-// program's UTF-8 text.
+// INI files, read once and written once. The file is code page 932 on every system, as earlier
+// versions wrote it through the ANSI profile functions on a Japanese system, unless the user saved
+// it as UTF-16 with a byte-order mark, which the profile functions also read and write; names and
+// values are the program's UTF-8 text.
+//
+// The file is read at the first question and every answer comes from that copy. Writes change the
+// copy; UpdateFile puts it into the file in one step.
 
 #include "toolkit/Classes.h"
 
@@ -22,14 +26,34 @@ public:
     int ReadInteger(std::string_view Section, std::string_view Ident, int Default) const;
     bool ReadBool(std::string_view Section, std::string_view Ident, bool Default) const;
 
-    // Raise an Exception naming the file when the value cannot be written.
     void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value);
     void WriteInteger(std::string_view Section, std::string_view Ident, int Value);
     void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
 
+    // Text that the file's encoding may not hold (a face name, a path): the key keeps what the
+    // encoding can hold, as ever, and a key beside it named Ident + "_UTF8" keeps the exact text,
+    // escaped (EscapeIniBytes); it counts only while it agrees with the key, so a value that an
+    // older version wrote since wins.
+    std::string ReadText(std::string_view Section, std::string_view Ident,
+                         std::string_view Default) const;
+    void WriteText(std::string_view Section, std::string_view Ident, std::string_view Value);
+
+    // Puts the changes into the file: the whole new text into a new file beside it, then that
+    // file in its place. On any failure the file keeps its old bytes and an Exception naming it
+    // is raised. A folder that takes no new file leaves the file to be rewritten in place.
+    void UpdateFile();
+
 private:
-    // The file's bytes; none when it does not exist.
-    std::string Contents() const;
+    void Load() const;
+    // The file's own bytes for UTF-8 text, and back.
+    std::string Encode(std::string_view Text) const;
+    std::string Decode(std::string_view Bytes) const;
 
     std::string fileName_;
+    mutable bool loaded_ = false;
+    mutable bool unreadable_ = false;
+    mutable bool utf16_ = false;
+    // Code page 932 bytes, or UTF-8 for a UTF-16 file.
+    mutable std::string text_;
+    bool changed_ = false;
 };

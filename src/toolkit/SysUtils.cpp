@@ -149,6 +149,72 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long 
     return bytes;
 }
 
+namespace {
+
+std::wstring FullPathName(const std::wstring& path)
+{
+    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    const DWORD length =
+        full.empty()
+            ? 0
+            : GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        RaiseLastOSError("GetFullPathNameW");
+    full.resize(length);
+    return full;
+}
+
+// A new file beside another, named after it; deleted again unless Kept.
+class NewFileBeside {
+public:
+    explicit NewFileBeside(const std::wstring& path)
+    {
+        const std::wstring stem = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".";
+        for (int attempt = 0;; ++attempt) {
+            name_ = stem + std::to_wstring(attempt) + L".new";
+            file_ = KernelHandle(CreateFileW(name_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (file_ || GetLastError() != ERROR_FILE_EXISTS || attempt == 99)
+                break;
+        }
+        if (!file_)
+            name_.clear();
+    }
+    ~NewFileBeside()
+    {
+        file_ = KernelHandle();
+        if (!name_.empty() && !kept_)
+            DeleteFileW(name_.c_str());
+    }
+    NewFileBeside(const NewFileBeside&) = delete;
+    NewFileBeside& operator=(const NewFileBeside&) = delete;
+
+    explicit operator bool() const { return static_cast<bool>(file_); }
+    const std::wstring& Name() const { return name_; }
+    HANDLE Handle() const { return file_.Get(); }
+    void Close() { file_ = KernelHandle(); }
+    void Keep() { kept_ = true; }
+
+private:
+    std::wstring name_;
+    KernelHandle file_;
+    bool kept_ = false;
+};
+
+void WriteAll(HANDLE file, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
+            RaiseLastOSError("WriteFile");
+        done += written;
+    }
+}
+
+} // namespace
+
 void WriteFileBytes(const std::string& path, std::string_view bytes)
 {
     // Opened and cut to length rather than created anew: CREATE_ALWAYS refuses a file the user
@@ -157,16 +223,63 @@ void WriteFileBytes(const std::string& path, std::string_view bytes)
                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         RaiseLastOSError("CreateFileW");
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
-        if (!WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr))
-            RaiseLastOSError("WriteFile");
-        done += written;
-    }
+    WriteAll(file.Get(), bytes);
     if (!SetEndOfFile(file.Get()))
         RaiseLastOSError("SetEndOfFile");
+}
+
+void ReplaceFileBytes(const std::string& path, std::string_view bytes)
+{
+    const std::wstring full = FullPathName(Wide(path));
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        RaiseLastOSError("ReplaceFileW");
+    }
+    NewFileBeside replacement(full);
+    if (!replacement) {
+        // A file shared for writing in a folder that takes no new file: better rewritten in
+        // place than not saved at all.
+        if (exists && GetLastError() == ERROR_ACCESS_DENIED)
+            return WriteFileBytes(path, bytes);
+        RaiseLastOSError("CreateFileW");
+    }
+    WriteAll(replacement.Handle(), bytes);
+    if (!FlushFileBuffers(replacement.Handle()))
+        RaiseLastOSError("FlushFileBuffers");
+    replacement.Close();
+    if (!exists) {
+        if (!MoveFileExW(replacement.Name().c_str(), full.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            RaiseLastOSError("MoveFileExW");
+        replacement.Keep();
+        return;
+    }
+    // ReplaceFileW keeps these attributes on Windows but not everywhere (Wine): given beforehand.
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (attributes & Kept)
+        SetFileAttributesW(replacement.Name().c_str(), attributes & Kept);
+    // With a backup name the old file is never gone: if the new one cannot take its place, the
+    // old one is either still there or under the backup name, and goes back.
+    const std::wstring backup = replacement.Name() + L".old";
+    if (!ReplaceFileW(full.c_str(), replacement.Name().c_str(), backup.c_str(), 0, nullptr,
+                      nullptr)) {
+        const DWORD code = GetLastError();
+        const auto present = [](const std::wstring& name) {
+            return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+        };
+        if (!present(full) && present(backup))
+            MoveFileExW(backup.c_str(), full.c_str(), MOVEFILE_WRITE_THROUGH);
+        // Where the old file could not go back, its backup is all that is left of it.
+        if (present(full))
+            DeleteFileW(backup.c_str());
+        SetLastError(code);
+        RaiseLastOSError("ReplaceFileW");
+    }
+    replacement.Keep();
+    DeleteFileW(backup.c_str());
 }
 
 std::string ModuleFileName()

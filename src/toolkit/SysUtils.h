@@ -72,6 +72,12 @@ bool FileExists(const std::string& path);
 std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes);
 // Replaces the file's content, creating it if needed; raises EOSError when it cannot.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
+// Replaces the file whole in one step, creating it if needed: the bytes go to a new file in the
+// same folder, flushed to the disk, which then takes the file's place (keeping its attributes,
+// security and creation time). On failure the file keeps its old bytes, no new file is left and
+// EOSError is raised. A read-only file is refused. Where the folder takes no new file but the file
+// itself is writable, the file is rewritten in place (WriteFileBytes).
+void ReplaceFileBytes(const std::string& path, std::string_view bytes);
 
 std::string ModuleFileName();
 // The path in a form code page 932 can hold, for the settings file: the path itself when it can,

@@ -233,6 +233,48 @@ TEST_F(SettingsTest, APictureInAFolderOutsideCodePage932IsFoundAgainAtTheNextSta
     CloseAndDelete();
 }
 
+namespace {
+
+// A volume that keeps no short (8.3) names.
+DWORD WINAPI NoShortName(LPCWSTR, LPWSTR, DWORD)
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+}
+
+} // namespace
+
+// Face names and a picture path that code page 932 cannot hold: the keys keep the bytes they
+// always had, and the next start finds the exact faces and the picture again.
+TEST_F(SettingsTest, FaceNamesAndAPicturePathOutsideCodePage932ComeBackExactly)
+{
+    const TempFolder folder(Utf8(u8"-그림-Café"));
+    const std::string picture = folder.Write(
+        Utf8(u8"배경.bmp"), BitmapFile(12, 9, [](int x, int y) { return RGB(x, y, 7); }));
+    const ImportHook shortNames("kernel32.dll", "GetShortPathNameW", &NoShortName);
+    ASSERT_TRUE(shortNames.Original());
+    const std::pair<const char8_t*, const char8_t*> faces[] = {{u8"맑은 고딕", u8"微软雅黑"},
+                                                               {u8"Café Sans", u8"맑은 고딕"},
+                                                               {u8"Verdana", u8"Café Sans"}};
+    for (const auto& [time, it] : faces) {
+        Open();
+        form->shlTime->Font()->SetName(Utf8(time));
+        form->shlIT->Font()->SetName(Utf8(it));
+        BackgroundFileName = picture;
+        CloseAndDelete();
+        const TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Clock", "FN", ""), FromCp932(ToCp932(Utf8(time))));
+        EXPECT_EQ(ini.ReadString("BG", "FN", ""), FromCp932(ToCp932(picture)));
+        BackgroundFileName.clear();
+        Open();
+        EXPECT_EQ(form->shlTime->Font()->Name(), Utf8(time));
+        EXPECT_EQ(form->shlIT->Font()->Name(), Utf8(it));
+        EXPECT_EQ(BackgroundFileName, picture);
+        EXPECT_EQ(ImageWidth, 12);
+        CloseAndDelete();
+    }
+}
+
 TEST_F(SettingsTest, SavedValuesAreAppliedAtCreation)
 {
     Put("Window", "StayOn", "0");

@@ -1,9 +1,11 @@
 // The settings file: code page 932 bytes on every system, read and written as the profile
-// functions of a Japanese system read and write them.
+// functions of a Japanese system read and write them, read once and replaced whole.
+#include "support/ImportHook.h"
 #include "support/QimTest.h"
 #include "support/TempFolder.h"
 #include "toolkit/IniFiles.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/logic/IniText.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,7 @@ TEST(IniFiles, WritesAndReadsTheBytesOfTheJapaneseProfileFunctions)
         TIniFile ini(ours);
         for (const Write& w : writes) {
             ini.WriteString(w.section, w.key, Utf8(w.value));
+            ini.UpdateFile();
             WritePrivateProfileStringA(w.section, w.key, Cp932(w.value).c_str(), theirs.c_str());
             EXPECT_EQ(ReadAll(ours), ReadAll(theirs))
                 << start << " then " << w.section << "/" << w.key;
@@ -81,6 +84,7 @@ TEST(IniFiles, KeepsCodePage932InAFolderOutsideIt)
     TIniFile ini(path);
     ini.WriteString("Clock", "FN", Utf8(u8"ＭＳ ゴシック"));
     ini.WriteInteger("Clock", "FS", 14);
+    ini.UpdateFile();
     EXPECT_EQ(ReadAll(path), "[Clock]\r\nFN=" + Cp932(u8"ＭＳ ゴシック") + "\r\nFS=14\r\n");
     EXPECT_EQ(ini.ReadString("clock", "fn", ""), Utf8(u8"ＭＳ ゴシック"));
     EXPECT_EQ(ini.ReadInteger("Clock", "FS", 0), 14);
@@ -89,7 +93,7 @@ TEST(IniFiles, KeepsCodePage932InAFolderOutsideIt)
 }
 
 // A change that makes the file shorter leaves none of the old bytes behind, and a file the user
-// hid or marked as a system file is written in place and keeps those attributes.
+// hid or marked as a system file keeps those attributes when it is replaced.
 TEST(IniFiles, AShorterFileLeavesNoOldBytesAndAHiddenFileStaysHidden)
 {
     const TempFolder folder("hidden");
@@ -98,8 +102,409 @@ TEST(IniFiles, AShorterFileLeavesNoOldBytesAndAHiddenFileStaysHidden)
     const std::wstring wide = WidePath(path);
     const DWORD hidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), hidden));
-    TIniFile(path).WriteInteger("Clock", "FS", 9);
+    TIniFile ini(path);
+    ini.WriteInteger("Clock", "FS", 9);
+    ini.UpdateFile();
     EXPECT_EQ(ReadAll(path), "[Clock]\r\nFS=9\r\nFN=Arial\r\n");
     EXPECT_EQ(GetFileAttributesW(wide.c_str()) & hidden, hidden);
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+namespace {
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(WidePath(folder)))
+        names.push_back(Utf8(entry.path().filename().wstring()));
+    return names;
+}
+
+// The writes that closing the clock makes, in its order, over every kind of value.
+const Write ClosingWrites[] = {
+    {"Window", "Top", u8"-4"},
+    {"Window", "Left", u8"1200"},
+    {"Window", "Height", u8"122"},
+    {"Window", "Width", u8"162"},
+    {"Window", "StayOn", u8"1"},
+    {"Clock", "FN", u8"ＭＳ ゴシック"},
+    {"Clock", "FS", u8"14"},
+    {"Clock", "FC", u8"12632256"},
+    {"Clock", "Top", u8"10"},
+    {"IT", "FN", u8"Verdana"},
+    {"IT", "FS", u8"9"},
+    {"IT", "Visible", u8"0"},
+    {"BG", "FN", u8"C:\\写真\\表.jpg"},
+};
+
+} // namespace
+
+// The new writer gives, for every file, the bytes that writing key by key gave: each write read
+// the file, changed one line and wrote it back.
+TEST(IniFiles, WritesTheBytesThatKeyByKeyWritesGave)
+{
+    const std::vector<std::pair<const char*, std::string>> starts = {
+        {"missing", ""},
+        {"empty", ""},
+        {"keys of others, comments and blank lines",
+         "; mine\r\n[Other]\r\nx=1\r\n\r\n[Window]\r\n; place\r\nTop=5\r\n\r\n[Clock]\r\nFN=a\r\n"},
+        {"names in other cases, blanks and quotes",
+         "[WINDOW]\r\n  top = 7 \r\nLEFT=\"3\"\r\n[bg]\r\nfn='x.bmp'\r\n"},
+        {"code page 932 text", "[Clock]\r\nFN=" + Cp932(u8"ＭＳ Ｐゴシック") + "\r\n[" +
+                                   Cp932(u8"設定") + "]\r\n" + Cp932(u8"ソ") + "=1\r\n"},
+        {"no final line break", "[IT]\r\nFS=12"},
+        {"line feeds only", "[Window]\nTop=1\n[IT]\nVisible=1\n"},
+    };
+    const TempFolder folder;
+    const std::string ours = folder.File("ours.ini");
+    const std::string reference = folder.File("reference.ini");
+    for (const auto& [name, start] : starts) {
+        DeleteFileW(WidePath(ours).c_str());
+        DeleteFileW(WidePath(reference).c_str());
+        if (std::string(name) != "missing") {
+            WriteAll(ours, start);
+            WriteAll(reference, start);
+        }
+        TIniFile ini(ours);
+        for (const Write& w : ClosingWrites) {
+            ini.WriteString(w.section, w.key, Utf8(w.value));
+            const std::vector<unsigned char> bytes = FileExists(reference)
+                                                         ? ReadFileBytes(reference, 1 << 20)
+                                                         : std::vector<unsigned char>();
+            WriteFileBytes(reference, IniSetValue(std::string(bytes.begin(), bytes.end()),
+                                                  w.section, w.key, Cp932(w.value)));
+        }
+        ini.UpdateFile();
+        EXPECT_EQ(ReadAll(ours), ReadAll(reference)) << name;
+        EXPECT_EQ(FolderEntries(folder.Path()).size(), 2u) << name;
+    }
+}
+
+namespace {
+
+// Counts the openings of one file through CreateFileW.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& path) : hook_("kernel32.dll", "CreateFileW", &Open)
+    {
+        original = hook_.Original();
+        watched = WidePath(path);
+        count = 0;
+    }
+    int Count() const { return count; }
+
+private:
+    using Function = decltype(&CreateFileW);
+    static HANDLE WINAPI Open(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                              DWORD disposition, DWORD flags, HANDLE templ)
+    {
+        if (name && watched == name)
+            ++count;
+        return original(name, access, share, sa, disposition, flags, templ);
+    }
+    static inline Function original = nullptr;
+    static inline std::wstring watched;
+    static inline int count = 0;
+    ImportHook<Function> hook_;
+};
+
+} // namespace
+
+// Every answer comes from one reading of the file, and the writes reach it in one step, by a
+// new file that takes its place: the file itself is never opened for writing.
+TEST(IniFiles, ReadsTheFileOnceAndNeverOpensItForWriting)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    WriteAll(path, "[Window]\r\nTop=1\r\nLeft=2\r\n");
+    const OpenCounter opens(path);
+    TIniFile ini(path);
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_EQ(ini.ReadInteger("Window", "Top", 0), 1);
+        EXPECT_EQ(ini.ReadString("Window", "Left", ""), "2");
+    }
+    for (const Write& w : ClosingWrites)
+        ini.WriteString(w.section, w.key, Utf8(w.value));
+    EXPECT_EQ(ini.ReadString("IT", "Visible", ""), "0") << "a write is read back before the update";
+    ini.UpdateFile();
+    EXPECT_EQ(opens.Count(), 1);
+    EXPECT_EQ(TIniFile(path).ReadString("Clock", "FN", ""), Utf8(u8"ＭＳ ゴシック"));
+}
+
+namespace {
+
+// A failing step of the replacement, injected where the program calls the platform.
+struct Failure {
+    static inline DWORD budget = 0; // bytes WriteFile still writes
+    static inline decltype(&WriteFile) write = nullptr;
+
+    static BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                                  LPOVERLAPPED overlapped)
+    {
+        const DWORD now = std::min(size, budget);
+        DWORD done = 0;
+        const BOOL ok = now == 0 || write(file, data, now, &done, overlapped);
+        budget -= done;
+        if (written)
+            *written = done;
+        if (!ok || now < size) {
+            SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static BOOL WINAPI FailFlush(HANDLE)
+    {
+        SetLastError(ERROR_IO_DEVICE);
+        return FALSE;
+    }
+    static BOOL WINAPI RefuseReplace(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID)
+    {
+        SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
+        return FALSE;
+    }
+    // The old file already moved to the backup name when the new one cannot follow.
+    static BOOL WINAPI ReplaceHalfway(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID,
+                                      LPVOID)
+    {
+        MoveFileW(replaced, backup);
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+        return FALSE;
+    }
+    static BOOL WINAPI FailMove(LPCWSTR, LPCWSTR, DWORD)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+};
+
+// Changes a file and expects the update to fail, leaving the old bytes (or no file) and nothing
+// else in the folder.
+void ExpectUpdateFails(const TempFolder& folder, const std::string& path, const char* before,
+                       const std::string& what)
+{
+    TIniFile ini(path);
+    ini.WriteString("Window", "Top", "12345");
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << what << ": the update failed silently";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.what(), path + Utf8(u8" に書き込めません")) << what;
+    }
+    if (before) {
+        EXPECT_EQ(ReadAll(path), before) << what;
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"QIM.INI"}) << what;
+    } else {
+        EXPECT_TRUE(FolderEntries(folder.Path()).empty()) << what;
+    }
+}
+
+} // namespace
+
+TEST(IniFiles, AFailureAtAnyStepLeavesTheOldFileAndNoNewOne)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    const char* const before = "[Window]\r\nTop=1\r\n";
+    const std::size_t newSize = std::string("[Window]\r\nTop=12345\r\n").size();
+    WriteAll(path, before);
+    {
+        const ImportHook write("kernel32.dll", "WriteFile", &Failure::ShortWrite);
+        ASSERT_TRUE(write.Original());
+        Failure::write = write.Original();
+        for (DWORD bytes = 0; bytes < newSize; ++bytes) {
+            Failure::budget = bytes;
+            ExpectUpdateFails(folder, path, before, "write cut after " + std::to_string(bytes));
+        }
+    }
+    {
+        const ImportHook flush("kernel32.dll", "FlushFileBuffers", &Failure::FailFlush);
+        ASSERT_TRUE(flush.Original());
+        ExpectUpdateFails(folder, path, before, "flush");
+    }
+    {
+        const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::RefuseReplace);
+        ASSERT_TRUE(replace.Original());
+        ExpectUpdateFails(folder, path, before, "replace");
+    }
+    {
+        const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::ReplaceHalfway);
+        ExpectUpdateFails(folder, path, before, "replace after the old file moved");
+    }
+    {
+        DeleteFileW(WidePath(path).c_str());
+        const ImportHook move("kernel32.dll", "MoveFileExW", &Failure::FailMove);
+        ASSERT_TRUE(move.Original());
+        ExpectUpdateFails(folder, path, nullptr, "move into a new name");
+    }
+}
+
+// A read-only file is the user's word: it stays as it is, and the failure is reported.
+TEST(IniFiles, AReadOnlyFileStaysReadOnlyAndUnchanged)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    WriteAll(path, "[Window]\r\nTop=1\r\n");
+    const std::wstring wide = WidePath(path);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    ExpectUpdateFails(folder, path, "[Window]\r\nTop=1\r\n", "read-only");
+    EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+namespace {
+
+HANDLE WINAPI NoNewFiles(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                         DWORD disposition, DWORD flags, HANDLE templ);
+decltype(&CreateFileW) originalCreateFile = nullptr;
+
+HANDLE WINAPI NoNewFiles(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                         DWORD disposition, DWORD flags, HANDLE templ)
+{
+    if (disposition == CREATE_NEW) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return originalCreateFile(name, access, share, sa, disposition, flags, templ);
+}
+
+} // namespace
+
+// A file shared for writing in a folder without the right to create files: rewritten in place
+// rather than lost. Where there is no file yet, nothing can be saved.
+TEST(IniFiles, AFolderThatTakesNoNewFileHasTheFileRewrittenInPlace)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    WriteAll(path, "[Window]\r\nTop=1\r\nLeft=2\r\n");
+    const ImportHook hook("kernel32.dll", "CreateFileW", &NoNewFiles);
+    originalCreateFile = hook.Original();
+    TIniFile ini(path);
+    ini.WriteInteger("Window", "Top", 7);
+    ini.UpdateFile();
+    EXPECT_EQ(ReadAll(path), "[Window]\r\nTop=7\r\nLeft=2\r\n");
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"QIM.INI"});
+    DeleteFileW(WidePath(path).c_str());
+    ExpectUpdateFails(folder, path, nullptr, "no file and no right to make one");
+}
+
+// A value that code page 932 cannot hold keeps today's bytes in its key, which older versions
+// read, and comes back exactly from the key beside it.
+TEST(IniFiles, TextTheFileCannotHoldIsKeptExactlyBesideIt)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    const auto write = [&](const std::string& value) {
+        TIniFile ini(path);
+        ini.WriteText("Clock", "FN", value);
+        ini.UpdateFile();
+    };
+    const auto plainBytes = [&] { return IniFindValue(ReadAll(path), "Clock", "FN"); };
+    for (const char8_t* value :
+         {u8"맑은 고딕", u8"微软雅黑", u8"Café Sans", u8"C:\\-그림-Café\\100% \"사진\".jpeg"}) {
+        const std::string text = Utf8(value);
+        write(text);
+        EXPECT_EQ(plainBytes(), ToCp932(text)) << text;
+        EXPECT_EQ(TIniFile(path).ReadText("Clock", "FN", ""), text);
+        EXPECT_EQ(TIniFile(path).ReadString("Clock", "FN", ""), FromCp932(ToCp932(text)));
+    }
+
+    // Text that the file holds needs nothing beside it, and an exact value left from before no
+    // longer counts.
+    DeleteFileW(WidePath(path).c_str());
+    write(Utf8(u8"ＭＳ ゴシック"));
+    EXPECT_EQ(ReadAll(path), "[Clock]\r\nFN=" + Cp932(u8"ＭＳ ゴシック") + "\r\n");
+    write(Utf8(u8"Café Sans"));
+    write("Cafe Sans");
+    EXPECT_EQ(TIniFile(path).ReadText("Clock", "FN", ""), "Cafe Sans");
+
+    // A version that knows only the key changes it: its value wins.
+    write(Utf8(u8"맑은 고딕"));
+    WriteAll(path, IniSetValue(ReadAll(path), "Clock", "FN", "Arial"));
+    EXPECT_EQ(TIniFile(path).ReadText("Clock", "FN", ""), "Arial");
+}
+
+namespace {
+
+std::string Utf16File(std::wstring_view text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A file saved as Unicode, as Notepad offers and the profile functions read and write it: read
+// as UTF-16, changed and written back as UTF-16 with its mark, as the profile functions do.
+TEST(IniFiles, AUtf16FileIsReadAndWrittenBackAsUtf16)
+{
+    const TempFolder folder;
+    const std::string ours = folder.File("ours.ini");
+    const std::string theirs = folder.File("theirs.ini");
+    const std::string start = Utf16File(L"[Clock]\r\nFN=맑은 고딕\r\nFS=14\r\n"
+                                        L"[BG]\r\nFN=C:\\그림\\사진.jpg\r\n");
+    WriteAll(ours, start);
+    WriteAll(theirs, start);
+    TIniFile ini(ours);
+    EXPECT_EQ(ini.ReadString("Clock", "FN", ""), Utf8(u8"맑은 고딕"));
+    EXPECT_EQ(ini.ReadText("clock", "fn", ""), Utf8(u8"맑은 고딕"));
+    EXPECT_EQ(ini.ReadInteger("Clock", "FS", 0), 14);
+    EXPECT_EQ(ini.ReadText("BG", "FN", ""), Utf8(u8"C:\\그림\\사진.jpg"));
+    ini.WriteInteger("Clock", "FS", 20);
+    ini.WriteText("Clock", "FN", Utf8(u8"微软雅黑"));
+    ini.WriteInteger("Window", "Top", 5);
+    ini.UpdateFile();
+    EXPECT_EQ(ReadAll(ours), Utf16File(L"[Clock]\r\nFN=微软雅黑\r\nFS=20\r\n"
+                                       L"[BG]\r\nFN=C:\\그림\\사진.jpg\r\n[Window]\r\nTop=5\r\n"));
+    WritePrivateProfileStringW(L"Clock", L"FS", L"20", WidePath(theirs).c_str());
+    WritePrivateProfileStringW(L"Clock", L"FN", L"微软雅黑", WidePath(theirs).c_str());
+    WritePrivateProfileStringW(L"Window", L"Top", L"5", WidePath(theirs).c_str());
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, WidePath(theirs).c_str());
+    EXPECT_EQ(ReadAll(ours), ReadAll(theirs));
+}
+
+// Files edited by hand read as the profile functions read them, value for value.
+TEST(IniFiles, ReadsHandEditedFilesAsTheProfileFunctionsDo)
+{
+    if (GetACP() != 932)
+        GTEST_SKIP() << "the profile functions speak code page 932 only on a Japanese system";
+    const std::string files[] = {
+        "[A]\r\nk=1\x1A\r\n[B\r\nx=2\r\n[c=3\r\n[a]b]\r\ny=\v4\v\r\nz= \f5\x1A\t\r\n"
+        "\x1A[d]\x1A\r\nw=6\r\n\x1A",
+        "[" + Cp932(u8"ゾ") + "]x]\r\nk=1\r\n[" + Cp932(u8"ゾ") + "\r\nk2=2\r\n",
+        "\x1A\x1A[A] \r\n\v k \v=\x1A 8 \r\n[ B ]]\r\nk=9\r\n",
+    };
+    const std::pair<std::string, std::string> questions[] = {
+        {"A", "k"},
+        {"A", "x"},
+        {"B", "x"},
+        {"A", "[c"},
+        {"a]b", "y"},
+        {"a", "y"},
+        {"a]b", "z"},
+        {"d", "w"},
+        {"B ]", "k"},
+        {"B", "k"},
+        {Cp932(u8"ゾ") + "]x", "k"},
+        {Cp932(u8"ゾ") + "]x", "k2"},
+        {Cp932(u8"ゾ"), "k"},
+    };
+    const TempFolder folder;
+    const std::string path = folder.File("hand.ini");
+    for (const std::string& file : files) {
+        WriteAll(path, file);
+        const TIniFile ini(path);
+        for (const auto& [section, key] : questions) {
+            char value[256] = {};
+            GetPrivateProfileStringA(section.c_str(), key.c_str(), "<missing>", value, sizeof value,
+                                     path.c_str());
+            EXPECT_EQ(ToCp932(ini.ReadString(FromCp932(section), FromCp932(key), "<missing>")),
+                      value)
+                << section << "/" << key << " in " << file;
+        }
+    }
 }

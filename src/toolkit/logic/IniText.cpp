@@ -8,9 +8,11 @@ namespace {
 
 constexpr std::string_view NewLine = "\r\n";
 
+// What the profile functions skip around names and values: white space and Ctrl-Z, the end of
+// file mark of old editors.
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::string_view Trim(std::string_view text)
@@ -29,7 +31,7 @@ char AsciiLower(char c)
 
 // Case folds only characters of their own: the trail byte of a double-byte character may look
 // like a letter.
-bool SameName(std::string_view a, std::string_view b)
+bool SameName(std::string_view a, std::string_view b, LeadBytePredicate isLead)
 {
     if (a.size() != b.size())
         return false;
@@ -37,21 +39,26 @@ bool SameName(std::string_view a, std::string_view b)
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (trail ? a[i] != b[i] : AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
-        trail = !trail && IsCp932LeadByte(static_cast<unsigned char>(a[i]));
+        trail = !trail && isLead(static_cast<unsigned char>(a[i]));
     }
     return true;
 }
 
-// Where a character of its own equal to c first occurs; npos when none.
-std::size_t FindCharacter(std::string_view text, char c)
+// Where a character of its own equal to c first (or last) occurs; npos when none.
+std::size_t FindCharacter(std::string_view text, char c, LeadBytePredicate isLead,
+                          bool last = false)
 {
+    std::size_t found = std::string_view::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == c)
-            return i;
-        if (IsCp932LeadByte(static_cast<unsigned char>(text[i])))
+        if (text[i] == c) {
+            found = i;
+            if (!last)
+                break;
+        }
+        if (isLead(static_cast<unsigned char>(text[i])))
             ++i;
     }
-    return std::string_view::npos;
+    return found;
 }
 
 struct Line {
@@ -80,21 +87,25 @@ std::vector<Line> SplitLines(std::string_view file)
     return lines;
 }
 
-// The section a line opens, if it opens one.
-std::optional<std::string_view> SectionName(std::string_view line)
+// The section a line opens, if it opens one: the name ends at the line's last "]", and a line
+// without one is not a section's.
+std::optional<std::string_view> SectionName(std::string_view line, LeadBytePredicate isLead)
 {
     line = Trim(line);
     if (line.empty() || line.front() != '[')
         return std::nullopt;
     line.remove_prefix(1);
-    const std::size_t close = FindCharacter(line, ']');
+    const std::size_t close = FindCharacter(line, ']', isLead, true);
+    if (close == std::string_view::npos)
+        return std::nullopt;
     return Trim(line.substr(0, close));
 }
 
 // The line's key and the text after its "=", if it holds a value.
-std::optional<std::pair<std::string_view, std::string_view>> KeyAndValue(std::string_view line)
+std::optional<std::pair<std::string_view, std::string_view>> KeyAndValue(std::string_view line,
+                                                                         LeadBytePredicate isLead)
 {
-    const std::size_t equals = FindCharacter(line, '=');
+    const std::size_t equals = FindCharacter(line, '=', isLead);
     if (equals == std::string_view::npos)
         return std::nullopt;
     return std::pair{Trim(line.substr(0, equals)), line.substr(equals + 1)};
@@ -117,15 +128,17 @@ struct SectionLines {
 };
 
 std::optional<SectionLines> FindSection(std::string_view file, const std::vector<Line>& lines,
-                                        std::string_view section)
+                                        std::string_view section, LeadBytePredicate isLead)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto name = SectionName(file.substr(lines[i].begin, lines[i].end - lines[i].begin));
-        if (!name || !SameName(*name, section))
+        const auto name =
+            SectionName(file.substr(lines[i].begin, lines[i].end - lines[i].begin), isLead);
+        if (!name || !SameName(*name, section, isLead))
             continue;
         std::size_t last = i + 1;
         while (last < lines.size() &&
-               !SectionName(file.substr(lines[last].begin, lines[last].end - lines[last].begin)))
+               !SectionName(file.substr(lines[last].begin, lines[last].end - lines[last].begin),
+                            isLead))
             ++last;
         return SectionLines{i + 1, last};
     }
@@ -140,27 +153,27 @@ std::string_view TextOf(std::string_view file, const Line& line)
 } // namespace
 
 std::optional<std::string> IniFindValue(std::string_view file, std::string_view section,
-                                        std::string_view key)
+                                        std::string_view key, LeadBytePredicate isLead)
 {
     const std::vector<Line> lines = SplitLines(file);
-    const auto found = FindSection(file, lines, Trim(section));
+    const auto found = FindSection(file, lines, Trim(section), isLead);
     if (!found)
         return std::nullopt;
     for (std::size_t i = found->first; i < found->last; ++i) {
-        const auto entry = KeyAndValue(TextOf(file, lines[i]));
-        if (entry && SameName(entry->first, Trim(key)))
+        const auto entry = KeyAndValue(TextOf(file, lines[i]), isLead);
+        if (entry && SameName(entry->first, Trim(key), isLead))
             return std::string(Unquoted(entry->second));
     }
     return std::nullopt;
 }
 
 std::string IniSetValue(std::string_view file, std::string_view section, std::string_view key,
-                        std::string_view value)
+                        std::string_view value, LeadBytePredicate isLead)
 {
     section = Trim(section);
     key = Trim(key);
     const std::vector<Line> lines = SplitLines(file);
-    const auto found = FindSection(file, lines, section);
+    const auto found = FindSection(file, lines, section, isLead);
     std::string result;
     if (!found) {
         result = file;
@@ -171,8 +184,8 @@ std::string IniSetValue(std::string_view file, std::string_view section, std::st
         return result;
     }
     for (std::size_t i = found->first; i < found->last; ++i) {
-        const auto entry = KeyAndValue(TextOf(file, lines[i]));
-        if (!entry || !SameName(entry->first, key))
+        const auto entry = KeyAndValue(TextOf(file, lines[i]), isLead);
+        if (!entry || !SameName(entry->first, key, isLead))
             continue;
         // The key keeps its own spelling; only what follows "=" changes.
         const std::size_t valueStart = lines[i].end - entry->second.size();

@@ -99,3 +99,41 @@ std::string EncodeIniBool(bool value)
 {
     return value ? "1" : "0";
 }
+
+std::string EscapeIniBytes(std::string_view bytes)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b > ' ' && b < 0x7F && c != '%' && c != '"' && c != '\'') {
+            text += c;
+        } else {
+            text += '%';
+            text += Digits[b >> 4];
+            text += Digits[b & 15];
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> UnescapeIniBytes(std::string_view text)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (text[i] != '%') {
+            if (b <= ' ' || b >= 0x7F || text[i] == '"' || text[i] == '\'')
+                return std::nullopt;
+            bytes += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+        if (low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high << 4 | low);
+        i += 2;
+    }
+    return bytes;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing the numbers and switches of the settings file.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,3 +15,10 @@ bool DecodeIniBool(std::string_view text, bool defaultValue);
 
 std::string EncodeIniInteger(int value);
 std::string EncodeIniBool(bool value); // "1" or "0"
+
+// Any bytes as printable ASCII that every code page holds and the profile functions keep as they
+// are: "%" followed by two hexadecimal digits for a byte outside "!" to "~", and for "%" and the
+// quotes.
+std::string EscapeIniBytes(std::string_view bytes);
+// The bytes back; none when the text is not such an escape.
+std::optional<std::string> UnescapeIniBytes(std::string_view text);

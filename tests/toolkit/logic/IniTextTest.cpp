@@ -30,6 +30,20 @@ const std::string File = "; comment\r\n"
                          "Left=99\r\n"
                          "Later=1\r\n";
 
+// Hand-edited files, as the profile functions read them: a "[" line without "]" is no section,
+// a section name runs to the line's last "]", and Ctrl-Z, vertical tabs and form feeds are blanks.
+const std::string HandEdited = "[A]\r\n"
+                               "k=1\x1A\r\n"
+                               "[B\r\n"
+                               "x=2\r\n"
+                               "[c=3\r\n"
+                               "[a]b]\r\n"
+                               "y=\v4\v\r\n"
+                               "z= \f5\x1A\t\r\n"
+                               "\x1A[d]\x1A\r\n"
+                               "w=6\r\n"
+                               "\x1A";
+
 } // namespace
 
 TEST(IniText, FindsValuesAsTheProfileFunctionsDo)
@@ -57,6 +71,15 @@ TEST(IniText, FindsValuesAsTheProfileFunctionsDo)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IniFindValue(File, c.section, c.key), c.value) << c.section << "/" << c.key;
+    const Case handEdited[] = {
+        {"A", "k", "1"},   {"A", "x", "2"},          {"B", "x", std::nullopt}, {"A", "[c", "3"},
+        {"a]b", "y", "4"}, {"a", "y", std::nullopt}, {"a]b", "z", "5"},        {"d", "w", "6"},
+    };
+    for (const Case& c : handEdited)
+        EXPECT_EQ(IniFindValue(HandEdited, c.section, c.key), c.value) << c.section << "/" << c.key;
+    EXPECT_EQ(IniSetValue(HandEdited, "a]b", "y", "7"),
+              "[A]\r\nk=1\x1A\r\n[B\r\nx=2\r\n[c=3\r\n[a]b]\r\ny=7\r\nz= \f5\x1A\t\r\n"
+              "\x1A[d]\x1A\r\nw=6\r\n\x1A");
     EXPECT_EQ(IniFindValue("", "Window", "Left"), std::nullopt);
     EXPECT_EQ(IniFindValue("[Window]\nLeft=5", "Window", "Left"), "5") << "bare line feeds";
 }

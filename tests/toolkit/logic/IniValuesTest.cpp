@@ -114,3 +114,24 @@ TEST(IniValues, EncodedValuesReadBack)
         EXPECT_EQ(DecodeIniBool(EncodeIniBool(value), !value), value);
     }
 }
+
+// Any bytes survive the escape, which is printable ASCII that neither blanks nor quotes can spoil
+// in a settings file; anything else is not an escape.
+TEST(IniValues, EscapedBytesComeBackExactly)
+{
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += static_cast<char>(b);
+    for (const std::string& bytes :
+         {every, std::string("\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95"),
+          std::string("Caf\xC3\xA9 Sans"), std::string("100% \"x\" 'y'"), std::string()}) {
+        const std::string escaped = EscapeIniBytes(bytes);
+        for (const char c : escaped)
+            EXPECT_TRUE(c > ' ' && c < 0x7F && c != '"' && c != '\'') << escaped;
+        EXPECT_EQ(UnescapeIniBytes(escaped), bytes) << escaped;
+    }
+    EXPECT_EQ(EscapeIniBytes("Caf\xC3\xA9 Sans"), "Caf%C3%A9%20Sans");
+    EXPECT_EQ(UnescapeIniBytes("caf%c3%a9"), "caf\xC3\xA9") << "either case of digits";
+    for (const char* broken : {"%", "%4", "%G0", "a b", "\"x\"", "x\x81"})
+        EXPECT_EQ(UnescapeIniBytes(broken), std::nullopt) << broken;
+}

@@ -3,17 +3,44 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Jpeg.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/WicImage.h"
+#include "toolkit/logic/JpegDecode.h"
+#include "toolkit/logic/PictureSize.h"
 
-std::unique_ptr<TGraphic> NewGraphicForFile(const std::string& FileName)
+std::unique_ptr<TGraphic> NewGraphicForFile(const std::string& FileName, SIZE Shown)
 {
     std::string extension = ExtractFileExt(FileName);
     // Only ASCII letters are folded: a double-byte character never matches these extensions.
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    if (extension == ".jpg" || extension == ".jpeg")
-        return std::make_unique<TJPEGImage>();
+    if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe") {
+        auto jpeg = std::make_unique<TJPEGImage>();
+        jpeg->SetShownSize(Shown.cx, Shown.cy);
+        return jpeg;
+    }
     if (extension == ".bmp")
         return std::make_unique<TBitmap>();
+    if (extension.size() > 1 && TWICImage::Reads(extension)) {
+        auto picture = std::make_unique<TWICImage>();
+        picture->SetShownSize(Shown.cx, Shown.cy);
+        return picture;
+    }
     return nullptr;
+}
+
+bool KeptForShownSize(const TGraphic& Picture, SIZE Shown)
+{
+    if (Picture.Empty())
+        return true;
+    if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&Picture))
+        return jpeg->Scale() == JpegScaleFor(jpeg->Width(), jpeg->Height(), Shown.cx, Shown.cy);
+    if (const auto* picture = dynamic_cast<const TWICImage*>(&Picture)) {
+        // Any size between the two draws the same: the pixels are averaged down when drawn.
+        const PictureSize needed =
+            PictureSizeFor(picture->Width(), picture->Height(), Shown.cx, Shown.cy);
+        const SIZE kept = picture->KeptSize();
+        return kept.cx >= needed.width && kept.cy >= needed.height;
+    }
+    return true;
 }

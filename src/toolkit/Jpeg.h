@@ -6,6 +6,7 @@
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Graphics.h"
+#include "toolkit/KeptBytes.h"
 
 #include <windows.h>
 
@@ -42,14 +43,12 @@ public:
     HBITMAP Handle() const { return pixels_.Handle(); }
 
 private:
-    class Source;
-
     void Decode(const std::vector<unsigned char>& Data, int scale);
     void Clear();
     void CopyFrom(const TJPEGImage& Source);
 
     // Shared by copies: the bytes never change once read.
-    std::shared_ptr<const Source> data_;
+    std::shared_ptr<const TKeptBytes> data_;
     int width_ = 0;
     int height_ = 0;
     int scale_ = 1;

@@ -14,19 +14,16 @@ std::unique_ptr<TGraphic> NewGraphicForFile(const std::string& FileName, SIZE Sh
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe") {
-        auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->SetShownSize(Shown.cx, Shown.cy);
-        return jpeg;
-    }
-    if (extension == ".bmp")
-        return std::make_unique<TBitmap>();
-    if (extension.size() > 1 && TWICImage::Reads(extension)) {
-        auto picture = std::make_unique<TWICImage>();
-        picture->SetShownSize(Shown.cx, Shown.cy);
-        return picture;
-    }
-    return nullptr;
+    std::unique_ptr<TGraphic> picture;
+    if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe")
+        picture = std::make_unique<TJPEGImage>();
+    else if (extension == ".bmp")
+        picture = std::make_unique<TBitmap>();
+    else if (extension.size() > 1 && TWICImage::Reads(extension))
+        picture = std::make_unique<TWICImage>();
+    if (auto* scaled = dynamic_cast<TScaledPicture*>(picture.get()))
+        scaled->SetShownSize(Shown.cx, Shown.cy);
+    return picture;
 }
 
 bool KeptForShownSize(const TGraphic& Picture, SIZE Shown)

@@ -230,47 +230,10 @@ bool TWICImage::Reads(const std::string& Extension)
     return false;
 }
 
-void TWICImage::SetShownSize(int AWidth, int AHeight)
-{
-    shown_ = SIZE{AWidth, AHeight};
-}
+TWICImage::TWICImage() : TScaledPicture(MaxFileSize) {}
 
-void TWICImage::Clear()
-{
-    data_.reset();
-    width_ = height_ = 0;
-    pixels_.SetSize(0, 0);
-}
-
-void TWICImage::LoadFromFile(const std::string& FileName)
-{
-    const bool wasEmpty = Empty();
-    Clear();
-    try {
-        try {
-            std::vector<unsigned char> bytes = ReadFileBytes(FileName, MaxFileSize);
-            if (!bytes.empty()) {
-                Decode(bytes, shown_);
-                data_ = std::make_shared<const TKeptBytes>(std::move(bytes));
-            }
-        } catch (const std::bad_alloc&) {
-            throw EInvalidGraphic("Not enough memory to load " + FileName);
-        } catch (const EInvalidGraphic&) {
-            throw;
-        } catch (const Exception& error) {
-            throw EInvalidGraphic(error.Message());
-        }
-    } catch (...) {
-        Clear();
-        if (!wasEmpty)
-            Changed();
-        throw;
-    }
-    Changed();
-}
-
-// Decodes the bytes into pixels of the size kept for `shown`; on failure the pixels are empty.
-void TWICImage::Decode(const std::vector<unsigned char>& Data, SIZE shown)
+// Decodes the bytes into pixels of the size kept for `Shown`.
+void TWICImage::Decode(const std::vector<unsigned char>& Data, SIZE Shown)
 {
     if (Data.size() > ULONG_MAX)
         throw EInvalidGraphic("Invalid picture: the file is too large");
@@ -294,7 +257,7 @@ void TWICImage::Decode(const std::vector<unsigned char>& Data, SIZE shown)
         throw EInvalidGraphic("Invalid picture: " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels");
     const PictureSize kept =
-        PictureSizeFor(static_cast<int>(width), static_cast<int>(height), shown.cx, shown.cy);
+        PictureSizeFor(static_cast<int>(width), static_cast<int>(height), Shown.cx, Shown.cy);
 
     ComPtr<IWICFormatConverter> converter;
     Check(factory->CreateFormatConverter(converter.Out()), "Creating a converter");
@@ -340,50 +303,13 @@ void TWICImage::Decode(const std::vector<unsigned char>& Data, SIZE shown)
     height_ = static_cast<int>(height);
 }
 
-void TWICImage::Draw(TCanvas& Canvas, const RECT& Rect)
+bool TWICImage::WantsFinerFor(SIZE Shown) const
 {
-    if (Empty())
-        return;
-    const SIZE shown{Rect.right - Rect.left, Rect.bottom - Rect.top};
-    const PictureSize needed = PictureSizeFor(width_, height_, shown.cx, shown.cy);
-    if (needed.width > pixels_.Width() || needed.height > pixels_.Height()) {
-        try {
-            std::vector<unsigned char> buffer;
-            Decode(data_->Bytes(buffer), shown);
-        } catch (const std::exception&) {
-            // Out of memory, or the copy unreadable: nothing is drawn, and the next paint tries
-            // again.
-        }
-    }
-    DrawAveraged(pixels_, Canvas, Rect);
+    const PictureSize needed = PictureSizeFor(width_, height_, Shown.cx, Shown.cy);
+    return needed.width > pixels_.Width() || needed.height > pixels_.Height();
 }
 
-void TWICImage::CopyFrom(const TWICImage& Source)
+std::unique_ptr<TScaledPicture> TWICImage::NewEmpty() const
 {
-    pixels_.CopyPixelsFrom(Source.pixels_);
-    data_ = Source.data_;
-    width_ = Source.width_;
-    height_ = Source.height_;
-    shown_ = Source.shown_;
-}
-
-std::unique_ptr<TGraphic> TWICImage::Clone() const
-{
-    auto copy = std::make_unique<TWICImage>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
-void TWICImage::Assign(TPersistent* Source)
-{
-    if (Source == this)
-        return;
-    if (!Source) {
-        Clear();
-    } else if (auto* source = dynamic_cast<TWICImage*>(Source)) {
-        CopyFrom(*source);
-    } else {
-        return TGraphic::Assign(Source);
-    }
-    Changed();
+    return std::make_unique<TWICImage>();
 }

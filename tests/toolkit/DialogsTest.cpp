@@ -28,39 +28,6 @@ const char* const PictureFilter =
     "Pictures (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG (*.jpg,*.jpeg)|*.jpg;*.jpeg|"
     "Bitmap (*.bmp)|*.bmp";
 
-// Selects a file in the dialog's list the way a click does, which makes the dialog report a
-// selection change.
-bool SelectInList(HWND dialog, const char* name)
-{
-    HWND list = nullptr;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM found) -> BOOL {
-            char className[64] = {};
-            GetClassNameA(child, className, sizeof className);
-            if (std::string(className) != WC_LISTVIEWA)
-                return TRUE;
-            *reinterpret_cast<HWND*>(found) = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&list));
-    if (!list)
-        return false;
-    LVFINDINFOA find{};
-    find.flags = LVFI_STRING;
-    find.psz = name;
-    const auto index = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1),
-                                                     reinterpret_cast<LPARAM>(&find)));
-    if (index < 0)
-        return false;
-    LVITEMA item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(&item));
-    return true;
-}
-
 class OpenPictureDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,10 +114,10 @@ TEST_F(OpenPictureDialogTest, PreviewFollowsTheSelectionAndShowsNothingForABroke
     bool selected = false;
     std::string small, afterBroken;
     FileDialogDriver driver([&](HWND window) {
-        selected = SelectInList(window, "small.bmp");
+        selected = FileDialogDriver::SelectInList(window, "small.bmp");
         small = FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
                                               [](const std::string& t) { return !t.empty(); });
-        selected = selected && SelectInList(window, "broken.jpg");
+        selected = selected && FileDialogDriver::SelectInList(window, "broken.jpg");
         afterBroken = FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
                                                     [](const std::string& t) { return t.empty(); });
         FileDialogDriver::Cancel(window);
@@ -212,7 +179,7 @@ TEST_F(OpenPictureDialogTest, ThePreviewOfALargePictureIsDecodedAtThePreviewsSiz
         const char* const sizes[] = {"2000 x 1500", "2000 x 1400"};
         for (int i = 0; i < 2; ++i) {
             largestDib = 0;
-            if (!SelectInList(window, names[i]))
+            if (!FileDialogDriver::SelectInList(window, names[i]))
                 continue;
             seen[i].size =
                 FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,

@@ -2,10 +2,10 @@
 
 #include "app/Main.h"
 
+#include "toolkit/Bitmap.h"
 #include "toolkit/GraphicFiles.h"
 #include "toolkit/IniFiles.h"
 #include "toolkit/OnDemand.h"
-#include "toolkit/Bitmap.h"
 #include "toolkit/SysUtils.h"
 #include "toolkit/Threads.h"
 #include "toolkit/WicImage.h"

@@ -25,6 +25,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Forms.h"
+#include "toolkit/GraphicFiles.h"
 #include "toolkit/Jpeg.h"
 #include "toolkit/logic/JpegDecode.h"
 
@@ -366,11 +367,17 @@ int Preview(const std::string& root, int runs)
     dialog.Execute();
     if (!driver.Finished())
         return 1;
-    std::printf("picture dialog, selection to preview painted, median of %d runs:\n", runs);
+    std::printf("picture dialog, selection to preview painted, median of %d runs, and the load "
+                "at the preview's size alone:\n",
+                runs);
+    // About the preview's picture area at 96 dpi.
+    const SIZE area{180, 160};
     for (int i = 0; i < 2; ++i) {
+        const std::string path = root + "\\24MP-png\\" + names[i];
+        const double load = Time(runs, [&] { NewGraphicForFile(path, area)->LoadFromFile(path); });
         const auto [low, high] = std::minmax_element(times[i].begin(), times[i].end());
-        std::printf("  24 MP %-10s %7.1f ms  (%.1f .. %.1f)\n", names[i], Median(times[i]), *low,
-                    *high);
+        std::printf("  24 MP %-10s %7.1f ms  (%.1f .. %.1f)   load alone %7.1f ms\n", names[i],
+                    Median(times[i]), *low, *high, load);
     }
     return 0;
 }

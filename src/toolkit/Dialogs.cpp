@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,7 +87,17 @@ std::unique_ptr<TGraphic> LoadPreview(const std::string& fileName, SIZE shown)
 // What the hook keeps while the dialog is open.
 struct PreviewState {
     std::unique_ptr<TGraphic> picture;
+    // The file the picture was loaded from, as it was then: the platform reports one selection
+    // more than once, and a photograph is not decoded twice for it.
+    std::wstring path;
+    WIN32_FILE_ATTRIBUTE_DATA file{};
 };
+
+bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b)
+{
+    return CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0 &&
+           a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh;
+}
 
 PreviewState* StateOf(HWND dialog)
 {
@@ -98,14 +109,21 @@ void UpdatePreview(HWND dialog, PreviewState& state)
     std::vector<wchar_t> path(4096, L'\0');
     const LRESULT length = SendMessageW(GetParent(dialog), CDM_GETFILEPATH, path.size(),
                                         reinterpret_cast<LPARAM>(path.data()));
+    if (length <= 0 || size_t(length) > path.size())
+        path[0] = L'\0';
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    if (!GetFileAttributesExW(path.data(), GetFileExInfoStandard, &file))
+        file = WIN32_FILE_ATTRIBUTE_DATA{};
+    if (path[0] && state.path == path.data() && SameFile(state.file, file))
+        return;
+    state.path = path.data();
+    state.file = file;
     // The area the picture is fitted into.
     RECT area{};
     GetClientRect(GetDlgItem(dialog, TOpenPictureDialog::PreviewPictureId), &area);
     const SIZE shown{std::max(1L, area.right - PreviewInset * 2),
                      std::max(1L, area.bottom - PreviewInset * 2)};
-    state.picture = length > 0 && size_t(length) <= path.size()
-                        ? LoadPreview(Utf8(path.data()), shown)
-                        : nullptr;
+    state.picture = path[0] ? LoadPreview(Utf8(path.data()), shown) : nullptr;
     const std::string size = state.picture ? std::to_string(state.picture->Width()) + " x " +
                                                  std::to_string(state.picture->Height())
                                            : std::string();

@@ -12,7 +12,37 @@
 
 #include <jpeglib.h>
 
-// `grain` is the largest random step added to each channel.
+// The scene's rows, blue-green-red or red-green-blue; `grain` is the largest random step added to
+// each channel.
+class PhotoScene {
+public:
+    PhotoScene(int width, int height, int grain) : width_(width), height_(height), grain_(grain) {}
+
+    void Row(int y, unsigned char* row, bool blueFirst)
+    {
+        const double unit = width_ / 1920.0;
+        for (int x = 0; x < width_; ++x) {
+            seed_ = seed_ * 1103515245u + 12345u;
+            const int noise = static_cast<int>((seed_ >> 16) % (2 * grain_ + 1)) - grain_;
+            const double dx = x - width_ * 0.6, dy = y - height_ * 0.4;
+            const bool sun = dx * dx + dy * dy < 150.0 * 150.0 * unit * unit;
+            const double wave = 40.0 * std::sin(x / (90.0 * unit)) * std::cos(y / (70.0 * unit));
+            const int r = sun ? 250 : static_cast<int>(40 + 120.0 * y / height_ + wave);
+            const int g = sun ? 220 : static_cast<int>(90 + 60.0 * x / width_ - wave);
+            const int b = sun ? 120 : static_cast<int>(200 - 80.0 * y / height_ + wave / 2);
+            row[x * 3 + (blueFirst ? 2 : 0)] =
+                static_cast<unsigned char>(std::clamp(r + noise, 0, 255));
+            row[x * 3 + 1] = static_cast<unsigned char>(std::clamp(g + noise, 0, 255));
+            row[x * 3 + (blueFirst ? 0 : 2)] =
+                static_cast<unsigned char>(std::clamp(b + noise, 0, 255));
+        }
+    }
+
+private:
+    int width_, height_, grain_;
+    unsigned seed_ = 12345;
+};
+
 inline void WritePhoto(const std::string& path, int width, int height, int quality, int grain)
 {
     jpeg_compress_struct info{};
@@ -33,23 +63,9 @@ inline void WritePhoto(const std::string& path, int width, int height, int quali
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-    unsigned seed = 12345;
-    const double unit = width / 1920.0;
+    PhotoScene scene(width, height, grain);
     while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const int noise = static_cast<int>((seed >> 16) % (2 * grain + 1)) - grain;
-            const double dx = x - width * 0.6, dy = y - height * 0.4;
-            const bool sun = dx * dx + dy * dy < 150.0 * 150.0 * unit * unit;
-            const double wave = 40.0 * std::sin(x / (90.0 * unit)) * std::cos(y / (70.0 * unit));
-            const int r = sun ? 250 : static_cast<int>(40 + 120.0 * y / height + wave);
-            const int g = sun ? 220 : static_cast<int>(90 + 60.0 * x / width - wave);
-            const int b = sun ? 120 : static_cast<int>(200 - 80.0 * y / height + wave / 2);
-            row[x * 3] = static_cast<JSAMPLE>(std::clamp(r + noise, 0, 255));
-            row[x * 3 + 1] = static_cast<JSAMPLE>(std::clamp(g + noise, 0, 255));
-            row[x * 3 + 2] = static_cast<JSAMPLE>(std::clamp(b + noise, 0, 255));
-        }
+        scene.Row(static_cast<int>(info.next_scanline), row.data(), false);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }

@@ -39,6 +39,15 @@ def resident_by_mapping(pid):
     return sizes
 
 
+def peak_resident(pid):
+    """The most memory the process has had resident so far (kB): a load's peak."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
 def cpu_ticks(pid):
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
@@ -78,6 +87,7 @@ def main():
                 sys.exit(f"{name}: process {process.pid} ended or is not {exe_name}")
 
         memory = {name: resident_by_mapping(process.pid) for name, _, process in processes}
+        peak = {name: peak_resident(process.pid) for name, _, process in processes}
         before = {name: cpu_ticks(process.pid) for name, _, process in processes}
         time.sleep(idle)
         cpu = {name: (cpu_ticks(process.pid) - before[name]) * 1000 / TICKS
@@ -105,6 +115,7 @@ def main():
         print(f"{label:<34}" + "".join(f"{cell:>24}" for cell in cells))
 
     row("total", [sum(memory[name].values()) for name in names])
+    row("peak since the start (VmHWM)", [peak[name] for name in names])
     mappings = set().union(*(memory[name].keys() for name in names))
     for mapping in sorted(mappings, key=lambda m: -max(memory[n][m] for n in names)):
         values = [memory[name][mapping] for name in names]

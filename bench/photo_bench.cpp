@@ -1,8 +1,10 @@
 // A camera photo as the clock's background against a picture of the window's size.
 //
 //   photo_bench write <folder>
-//       writes three clock folders, each with photo.jpg and a QIM.INI that names it: "window"
-//       (162 x 122, the default window's size), "24MP" (6000 x 4000) and "48MP" (8000 x 6000)
+//       writes clock folders, each with a picture and a QIM.INI that names it: photo.jpg in
+//       "window" (162 x 122, the default window's size), "24MP" (6000 x 4000) and "48MP"
+//       (8000 x 6000); photo.png, written by the imaging component's encoder, in "window-png" and
+//       "24MP-png" (which also gets a copy of the 24 MP photo.jpg, for the preview)
 //   photo_bench startup <QIM.EXE> <runs> <folder>...
 //       copies the clock into each folder and starts them in turn, round after round: the time from
 //       CreateProcess until its window is visible, median of the rounds, and when each of its
@@ -11,18 +13,26 @@
 //       in this process, with the pictures of the folders written above: the picture as the window
 //       shows it against a full decode shrunk with an exact area-average filter, the paint cost of
 //       one tick and of a full repaint, and the options dialog's opening time
+//   photo_bench preview <folder> <runs>
+//       the picture dialog opened on the "24MP-png" folder: the time from selecting the 24 MP JPEG
+//       or PNG in its list to the preview painted, median of the runs
 #include "BenchPhoto.h"
+#include "BenchPng.h"
 #include "StartProcess.h"
 #include "app/Main.h"
 #include "app/Option.h"
+#include "support/FileDialogDriver.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Forms.h"
+#include "toolkit/GraphicFiles.h"
 #include "toolkit/Jpeg.h"
 #include "toolkit/logic/JpegDecode.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,23 +66,35 @@ struct Folder {
     const char* name;
     int width;
     int height;
+    const char* file;
+    bool Jpeg() const { return std::string(file).ends_with(".jpg"); }
 };
 
-constexpr Folder Folders[] = {{"window", 162, 122}, {"24MP", 6000, 4000}, {"48MP", 8000, 6000}};
+constexpr Folder Folders[] = {{"window", 162, 122, "photo.jpg"},
+                              {"24MP", 6000, 4000, "photo.jpg"},
+                              {"48MP", 8000, 6000, "photo.jpg"},
+                              {"window-png", 162, 122, "photo.png"},
+                              {"24MP-png", 6000, 4000, "photo.png"}};
 
 int Write(const std::string& root)
 {
     for (const Folder& folder : Folders) {
         const std::string path = root + "\\" + folder.name;
+        const std::string file = path + "\\" + folder.file;
         CreateDirectoryA(path.c_str(), nullptr);
-        // About 2.2 bits a pixel, as a camera writes them.
-        WritePhoto(path + "\\photo.jpg", folder.width, folder.height, 93, 8);
-        WritePrivateProfileStringA("BG", "FN", "photo.jpg", (path + "\\QIM.INI").c_str());
+        // About 2.2 bits a pixel, as a camera writes them; a drawing's PNG has no grain.
+        if (folder.Jpeg())
+            WritePhoto(file, folder.width, folder.height, 93, 8);
+        else
+            WritePhotoPng(file, folder.width, folder.height, 0);
+        WritePrivateProfileStringA("BG", "FN", folder.file, (path + "\\QIM.INI").c_str());
         WIN32_FILE_ATTRIBUTE_DATA attributes{};
-        GetFileAttributesExA((path + "\\photo.jpg").c_str(), GetFileExInfoStandard, &attributes);
-        std::printf("%-8s %5d x %-5d %6.2f MB\n", folder.name, folder.width, folder.height,
+        GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &attributes);
+        std::printf("%-10s %5d x %-5d %6.2f MB\n", folder.name, folder.width, folder.height,
                     attributes.nFileSizeLow / (1024.0 * 1024.0));
     }
+    CopyFileA((root + "\\24MP\\photo.jpg").c_str(), (root + "\\24MP-png\\photo.jpg").c_str(),
+              FALSE);
     return 0;
 }
 
@@ -243,7 +265,9 @@ int Paint(const std::string& root, int runs)
     std::printf("the picture as the window shows it against a full decode shrunk by an exact area "
                 "average, mean absolute difference per channel (0..255):\n");
     for (const Folder& folder : Folders) {
-        const std::string path = root + "\\" + folder.name + "\\photo.jpg";
+        if (!folder.Jpeg())
+            continue;
+        const std::string path = root + "\\" + folder.name + "\\" + folder.file;
         for (const SIZE& size : {SIZE{width, height}, SIZE{640, 480}}) {
             const std::vector<double> reference = AreaAverage(path, size.cx, size.cy);
             TJPEGImage kept;
@@ -292,12 +316,12 @@ int Paint(const std::string& root, int runs)
         std::printf("  %-34s options dialog, command to painted: %.1f ms\n", "", Median(options));
     };
     for (const Folder& folder : Folders) {
-        const std::string path = root + "\\" + folder.name + "\\photo.jpg";
+        const std::string path = root + "\\" + folder.name + "\\" + folder.file;
         measure((std::string(folder.name) + " (ImageLoad)").c_str(), [&] {
             BackgroundFileName = path;
             form.ImageLoad();
         });
-        if (folder.width > width)
+        if (folder.width > width && folder.Jpeg())
             measure((std::string(folder.name) + " decoded whole, as before").c_str(), [&] {
                 TJPEGImage whole;
                 whole.LoadFromFile(path);
@@ -308,19 +332,73 @@ int Paint(const std::string& root, int runs)
     return 0;
 }
 
+// Selecting a file in the picture dialog's list to its preview painted: the selection reaches the
+// dialog's hook, which decodes the preview; the size text shows it is there, and the preview
+// control's paint, forced from here, ends the time.
+int Preview(const std::string& root, int runs)
+{
+    TApplication application;
+    TOpenPictureDialog dialog(nullptr);
+    dialog.SetFilter("Pictures (*.jpg;*.png)|*.jpg;*.png");
+    dialog.SetFileName(root + "\\24MP-png\\none");
+    std::vector<double> times[2];
+    const char* const names[] = {"photo.jpg", "photo.png"};
+    FileDialogDriver driver([&](HWND window) {
+        HWND size = FileDialogDriver::Control(window, TOpenPictureDialog::PreviewSizeId);
+        HWND preview = FileDialogDriver::Control(window, TOpenPictureDialog::PreviewPictureId);
+        for (int run = 0; run < runs; ++run)
+            for (int i = 0; i < 2; ++i) {
+                // Away first, so that each selection is a change.
+                FileDialogDriver::SelectInList(window, names[1 - i]);
+                FileDialogDriver::WaitForText(
+                    window, TOpenPictureDialog::PreviewSizeId,
+                    [](const std::string& t) { return !t.empty(); }, std::chrono::seconds(30));
+                SetWindowTextA(size, "");
+                const double start = Now();
+                FileDialogDriver::SelectInList(window, names[i]);
+                FileDialogDriver::WaitForText(
+                    window, TOpenPictureDialog::PreviewSizeId,
+                    [](const std::string& t) { return !t.empty(); }, std::chrono::seconds(30));
+                UpdateWindow(preview);
+                times[i].push_back(Now() - start);
+            }
+        FileDialogDriver::Cancel(window);
+    });
+    dialog.Execute();
+    if (!driver.Finished())
+        return 1;
+    std::printf("picture dialog, selection to preview painted, median of %d runs, and the load "
+                "at the preview's size alone:\n",
+                runs);
+    // About the preview's picture area at 96 dpi.
+    const SIZE area{180, 160};
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = root + "\\24MP-png\\" + names[i];
+        const double load = Time(runs, [&] { NewGraphicForFile(path, area)->LoadFromFile(path); });
+        const auto [low, high] = std::minmax_element(times[i].begin(), times[i].end());
+        std::printf("  24 MP %-10s %7.1f ms  (%.1f .. %.1f)   load alone %7.1f ms\n", names[i],
+                    Median(times[i]), *low, *high, load);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
+    // The imaging component's encoder writes the PNG pictures.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (command == "write" && argc == 3)
         return Write(argv[2]);
+    if (command == "preview" && argc == 4)
+        return Preview(argv[2], std::max(1, std::atoi(argv[3])));
     if (command == "startup" && argc >= 5)
         return Startup(argv[2], std::max(1, std::atoi(argv[3])),
                        std::vector<std::string>(argv + 4, argv + argc));
     if (command == "paint" && argc == 4)
         return Paint(argv[2], std::max(1, std::atoi(argv[3])));
     std::fprintf(stderr, "usage: photo_bench write <folder> | startup <QIM.EXE> <runs> <folder>... "
-                         "| paint <folder> <runs>\n");
+                         "| paint <folder> <runs> | preview <folder> <runs>\n");
     return 2;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A camera photo (24 and 48 megapixels) as the clock's background against a picture of the default
-# window's size (bench/photo_bench.cpp), side by side in one Wine session: start to visible window,
-# resident memory read from Linux, the picture's quality against an exact area average of a full
+# A camera photo (24 and 48 megapixels) and a 24-megapixel PNG as the clock's background against a
+# picture of the default window's size (bench/photo_bench.cpp), side by side in one Wine session:
+# start to visible window, resident memory after the load and its peak read from Linux, the picture
+# dialog's preview time, the picture's quality against an exact area average of a full
 # decode, the paint cost of a tick and of a full repaint, and the options dialog's opening time.
 # The clock measured is the Release QIM.EXE of the bench build. Not run by CI.
 #   bench/photo_bench.sh [start-up rounds] [paint runs]
@@ -28,7 +29,7 @@ trap 'rm -rf "$work"' EXIT
 qim_session_start
 trap 'qim_session_stop; rm -rf "$work"' EXIT
 windows() { printf 'Z:%s' "${1//\//\\}"; }
-folders=(window 24MP 48MP)
+folders=(window 24MP 48MP window-png 24MP-png)
 
 echo "== pictures"
 (cd "$work" && "$QIM_WINE" "$bin/photo_bench.exe" write "$(windows "$work")")
@@ -43,7 +44,9 @@ timeout 900 "$QIM_WINE" "$bin/photo_bench.exe" startup "$(windows "$bin/QIM.EXE"
 for folder in "${folders[@]}"; do
     echo "== memory: $folder"
     timeout 300 python3 "$QIM_ROOT/bench/memory_idle.py" 5 "$folder=$bin/QIM.EXE@$work/$folder" |
-        grep -E '^(total|resident|CPU|  )'
+        grep -E '^(total|peak|resident|CPU|  )'
 done
+echo "== picture dialog's preview"
+(cd "$work" && timeout 600 "$QIM_WINE" "$bin/photo_bench.exe" preview "$(windows "$work")" "$runs")
 echo "== picture, paint and options dialog"
 (cd "$work" && timeout 900 "$QIM_WINE" "$bin/photo_bench.exe" paint "$(windows "$work")" "$runs")

@@ -109,9 +109,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 
     OpenPictureDialog1 = new TOpenPictureDialog(this);
     OpenPictureDialog1->SetName("OpenPictureDialog1");
-    OpenPictureDialog1->SetFilter(
-        Utf8(u8"画像ファイル (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
-             u8"JPEG Image File (*.jpg,*.jpeg)|*.jpg;*.jpeg|Bitmap (*.bmp)|*.bmp"));
+    // The filter lists the installed decoders' formats: made when the dialog first opens.
 
     TrayIcon1 = new TTrayIcon(this);
     TrayIcon1->ReadState();
@@ -247,8 +245,8 @@ void TfrmMain::ReadSettings()
     StartupMark("settings: stay on top, tray icon");
     readInteger("Window", "Top", 0, [this](int Value) { SetTop(Value); });
     readInteger("Window", "Left", 0, [this](int Value) { SetLeft(Value); });
-    readInteger("Window", "Height", 122, [this](int Value) { SetHeight(Value); });
-    readInteger("Window", "Width", 162, [this](int Value) { SetWidth(Value); });
+    readInteger("Window", "Height", DefaultWindowHeight, [this](int Value) { SetHeight(Value); });
+    readInteger("Window", "Width", DefaultWindowWidth, [this](int Value) { SetWidth(Value); });
     BringOnScreen();
     StartupMark("settings: window bounds");
 
@@ -265,7 +263,7 @@ void TfrmMain::ReadSettings()
     applied("IT", "Visible");
     StartupMark("settings: clock lines");
 
-    BackgroundFileName = ini.ReadText("BG", "FN", "QIM.BMP");
+    BackgroundFileName = ini.ReadText("BG", "FN", DefaultBackgroundFileName);
     applied("BG", "FN");
     if (FileExists(BackgroundFileName)) {
         try {

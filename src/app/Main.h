@@ -107,12 +107,20 @@ private:
 // The user's long time format from the regional settings.
 TimeFormatSettings UserTimeFormat();
 
-// Starts loading the JPEG picture that the settings file names on a thread of its own, so that
+// The settings that a file without them gives: read by the settings read and by the picture read
+// ahead, which must agree.
+inline constexpr const char* DefaultBackgroundFileName = "QIM.BMP";
+inline constexpr int DefaultWindowWidth = 162;
+inline constexpr int DefaultWindowHeight = 122;
+
+// Starts loading the picture (a photograph, or one of the imaging component's formats) that the settings file names on a thread of its own, so that
 // decoding a photograph overlaps the making of the windows. ImageLoad takes the result over when
 // it loads that file at the size it was read for; anything else loads as without it.
 void ReadBackgroundPictureAhead() noexcept;
 // Drops a picture read ahead that ImageLoad has not taken, once no load at start can want it.
 void DropBackgroundPictureReadAhead() noexcept;
+// The picture dialog's filter, entries of description and pattern separated by "|".
+std::string PictureDialogFilter();
 
 extern TfrmMain* frmMain;
 // The settings file: the executable's path with the extension ".INI".

@@ -2,13 +2,14 @@
 
 #include "app/Main.h"
 
+#include "toolkit/Bitmap.h"
 #include "toolkit/GraphicFiles.h"
 #include "toolkit/IniFiles.h"
-#include "toolkit/Jpeg.h"
+#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 #include "toolkit/Threads.h"
+#include "toolkit/WicImage.h"
 #include "toolkit/logic/DpiScale.h"
-#include "toolkit/logic/JpegDecode.h"
 
 #include <exception>
 #include <memory>
@@ -26,13 +27,11 @@ struct LoadedPicture {
 
 LoadedPicture LoadPicture(const std::string& FileName, SIZE Shown)
 {
-    LoadedPicture loaded{NewGraphicForFile(FileName), nullptr};
+    // A picture that can be decoded smaller is kept only as fine as the window shows it; the
+    // sizing commands still get its own size, and a larger window has it decoded again.
+    LoadedPicture loaded{NewGraphicForFile(FileName, Shown), nullptr};
     if (!loaded.picture)
         return loaded;
-    // A photograph is kept only as fine as the window shows it; the sizing commands still get its
-    // own size, and a larger window has it decoded again.
-    if (auto* jpeg = dynamic_cast<TJPEGImage*>(loaded.picture.get()))
-        jpeg->SetShownSize(Shown.cx, Shown.cy);
     try {
         loaded.picture->LoadFromFile(FileName);
     } catch (...) {
@@ -91,11 +90,21 @@ std::optional<LoadedPicture> TakePictureReadAhead(const std::string& FileName, S
     LoadedPicture loaded = reader->Take();
     if (!loaded.picture)
         return std::nullopt;
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(loaded.picture.get());
-    if (jpeg && !jpeg->Empty() &&
-        jpeg->Scale() != JpegScaleFor(jpeg->Width(), jpeg->Height(), Shown.cx, Shown.cy))
+    if (!KeptForShownSize(*loaded.picture, Shown))
         return std::nullopt;
     return loaded;
+}
+
+// The DPI the clock starts at: that of the monitor that holds its saved place, which may differ
+// from the main display's.
+int StartDpi(const TIniFile& ini)
+{
+    const int system = ScreenPixelsPerInch();
+    const POINT place{ScaleToDpi(ini.ReadInteger("Window", "Left", 0), system),
+                      ScaleToDpi(ini.ReadInteger("Window", "Top", 0), system)};
+    const UINT monitor =
+        OnDemand::GetDpiForMonitor(MonitorFromPoint(place, MONITOR_DEFAULTTONEAREST));
+    return monitor ? static_cast<int>(monitor) : system;
 }
 
 } // namespace
@@ -104,15 +113,17 @@ void ReadBackgroundPictureAhead() noexcept
 {
     try {
         const TIniFile ini(ChangeFileExt(ModuleFileName(), ".INI"));
-        std::string name = ini.ReadText("BG", "FN", "QIM.BMP");
-        // Only a photograph is worth a thread. The window's outer size stands for the area that
-        // shows it, a little smaller: the scale kept is the same unless one lies between the two,
-        // and then ImageLoad loads again.
-        if (!dynamic_cast<TJPEGImage*>(NewGraphicForFile(name).get()) || !FileExists(name))
+        std::string name = ini.ReadText("BG", "FN", DefaultBackgroundFileName);
+        // Only a compressed picture is worth a thread; a bitmap is copied in no time. The window's
+        // outer size stands for the area that shows it, a little smaller: the size kept is the
+        // same or covers it, unless a photograph's scale lies between the two, and then ImageLoad
+        // loads again.
+        const std::unique_ptr<TGraphic> kind = NewGraphicForFile(name);
+        if (!kind || dynamic_cast<TBitmap*>(kind.get()) || !FileExists(name))
             return;
-        const int dpi = ScreenPixelsPerInch();
-        const SIZE shown{ScaleToDpi(ini.ReadInteger("Window", "Width", 162), dpi),
-                         ScaleToDpi(ini.ReadInteger("Window", "Height", 122), dpi)};
+        const int dpi = StartDpi(ini);
+        const SIZE shown{ScaleToDpi(ini.ReadInteger("Window", "Width", DefaultWindowWidth), dpi),
+                         ScaleToDpi(ini.ReadInteger("Window", "Height", DefaultWindowHeight), dpi)};
         pictureReadAhead = std::make_unique<TPictureReader>(std::move(name), shown);
     } catch (...) {
         // Loaded when the settings are read, as without reading ahead.
@@ -143,8 +154,27 @@ void TfrmMain::ImageLoad()
         std::rethrow_exception(loaded->error);
 }
 
+// The picture dialog's filter: every extension that loads first, then JPEG and bitmap files,
+// then one entry per format of the imaging component.
+std::string PictureDialogFilter()
+{
+    std::string all = "*.jpg;*.jpeg;*.jpe;*.bmp";
+    std::string further;
+    for (const TPictureFormat& format : TWICImage::Formats()) {
+        std::string patterns;
+        for (const std::string& extension : format.Extensions)
+            patterns += (patterns.empty() ? "*" : ";*") + extension;
+        all += ";" + patterns;
+        further += "|" + format.Name + " (" + patterns + ")|" + patterns;
+    }
+    return Utf8(u8"画像ファイル (") + all + ")|" + all +
+           "|JPEG Image File (*.jpg,*.jpeg)|*.jpg;*.jpeg|Bitmap (*.bmp)|*.bmp" + further;
+}
+
 void TfrmMain::pomBGCClick(TObject*)
 {
+    if (OpenPictureDialog1->Filter().empty())
+        OpenPictureDialog1->SetFilter(PictureDialogFilter());
     OpenPictureDialog1->SetFileName(BackgroundFileName);
     RunModal([this] {
         if (!OpenPictureDialog1->Execute())
@@ -154,7 +184,7 @@ void TfrmMain::pomBGCClick(TObject*)
             ImageLoad();
         } catch (const std::exception&) {
             // The window keeps the empty picture; the default name is tried at the next start.
-            BackgroundFileName = "QIM.BMP";
+            BackgroundFileName = DefaultBackgroundFileName;
         }
     });
 }

@@ -201,36 +201,39 @@ void TBitmap::LoadFromFile(const std::string& FileName)
         Changed();
         return;
     }
-    // The platform's loader reads past the end of a file that is shorter than its headers say.
-    // It is given the full path: with a bare name Wine's loader finds a file of that name beside
-    // the program before the one in the current folder that was just read.
-    const std::wstring name = Wide(FileName);
-    wchar_t fullPath[MAX_PATH] = {};
-    const DWORD length = GetFullPathNameW(name.c_str(), MAX_PATH, fullPath, nullptr);
-    const std::wstring path = length > 0 && length < MAX_PATH ? fullPath : name;
-    const BitmapHandle loaded(
-        BitmapFileIsComplete(bytes)
-            ? static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                                              LR_LOADFROMFILE | LR_CREATEDIBSECTION))
-            : nullptr);
-    DIBSECTION section{};
-    if (!loaded || GetObjectW(loaded.Get(), sizeof section, &section) != sizeof section ||
-        section.dsBm.bmWidth <= 0 || section.dsBm.bmHeight == 0) {
+    // The rows are drawn from the file's own bytes once the headers are known to lie inside it:
+    // GDI turns any depth, palette, bit fields, run-length rows and either row order into this
+    // bitmap's top-down rows.
+    std::size_t pixels = 0;
+    if (!BitmapFileIsComplete(bytes, &pixels)) {
         Changed();
         throw EInvalidGraphic("Bitmap image is not valid");
     }
-    const int width = section.dsBm.bmWidth;
-    const int height = section.dsBm.bmHeight < 0 ? -section.dsBm.bmHeight : section.dsBm.bmHeight;
+    // The headers and colour table, copied to an aligned place; GDI reads at most 256 colours
+    // and three masks after the largest header.
+    constexpr std::size_t FileHeaderSize = 14;
+    constexpr std::size_t HeaderRoom = 124 + 12 + 256 * 4;
+    std::vector<DWORD> header((HeaderRoom + 3) / 4, 0);
+    std::memcpy(header.data(), bytes.data() + FileHeaderSize,
+                std::min(HeaderRoom, bytes.size() - FileHeaderSize));
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(header.data());
+    int width = 0, height = 0, bitCount = 0;
+    if (info->bmiHeader.biSize == sizeof(BITMAPCOREHEADER)) {
+        const auto* core = reinterpret_cast<const BITMAPCOREHEADER*>(header.data());
+        width = core->bcWidth;
+        height = core->bcHeight;
+        bitCount = core->bcBitCount;
+    } else {
+        width = info->bmiHeader.biWidth;
+        height = info->bmiHeader.biHeight;
+        bitCount = info->bmiHeader.biBitCount;
+    }
+    const int rows = height < 0 ? -height : height;
     try {
-        Recreate(width, height, section.dsBm.bmBitsPixel == 24 ? pf24bit : pfDevice);
-        // GDI turns any depth, palette or row order into this bitmap's top-down rows.
-        MemoryDCHandle sourceDC(CreateCompatibleDC(nullptr));
-        if (!sourceDC)
-            RaiseLastOSError("CreateCompatibleDC");
-        const SavedDC selection(sourceDC.Get());
-        SelectObject(sourceDC.Get(), loaded.Get());
-        if (!BitBlt(Canvas()->Handle(), 0, 0, width, height, sourceDC.Get(), 0, 0, SRCCOPY))
-            RaiseLastOSError("BitBlt");
+        Recreate(width, rows, bitCount == 24 ? pf24bit : pfDevice);
+        if (StretchDIBits(Canvas()->Handle(), 0, 0, width, rows, 0, 0, width, rows,
+                          bytes.data() + pixels, info, DIB_RGB_COLORS, SRCCOPY) <= 0)
+            RaiseLastOSError("StretchDIBits");
         GdiFlush();
     } catch (const Exception&) {
         Recreate(0, 0, pfDevice);
@@ -272,4 +275,18 @@ void TBitmap::Assign(TPersistent* Source)
         return TGraphic::Assign(Source);
     }
     Changed();
+}
+
+void DrawAveraged(TBitmap& Pixels, TCanvas& Canvas, const RECT& Rect)
+{
+    if (Pixels.Empty())
+        return;
+    HDC target = Canvas.Handle();
+    const SavedDC targetState(target);
+    SetStretchBltMode(target, HALFTONE);
+    // Halftone mode needs the brush origin set after it.
+    SetBrushOrgEx(target, 0, 0, nullptr);
+    StretchBlt(target, Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top,
+               Pixels.Canvas()->Handle(), 0, 0, Pixels.Width(), Pixels.Height(),
+               static_cast<DWORD>(Canvas.CopyMode()));
 }

@@ -86,3 +86,8 @@ private:
     TPixelFormat format_ = pfDevice;
     std::unique_ptr<TBitmapCanvas> canvas_;
 };
+
+// Draws the bitmap stretched over the rectangle with StretchBlt in halftone mode, so that a picture
+// shrunk to a small window averages its pixels instead of dropping them; in the canvas's copy mode.
+// Nothing for an empty bitmap.
+void DrawAveraged(TBitmap& Pixels, TCanvas& Canvas, const RECT& Rect);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,6 +25,8 @@ constexpr short PreviewTop = 18;
 constexpr short PreviewWidth = 120;
 constexpr short PreviewHeight = 100;
 constexpr short SizeTextHeight = 10;
+// Pixels on each side taken by the preview's sunken edge and the gap inside it.
+constexpr int PreviewInset = 4;
 
 // An in-memory dialog template: the header, then each item on a DWORD boundary.
 class DialogTemplate {
@@ -64,10 +67,11 @@ private:
     std::vector<WORD> words_;
 };
 
-// The picture of a file for the preview; null when it is none or cannot be read.
-std::unique_ptr<TGraphic> LoadPreview(const std::string& fileName)
+// The picture of a file for the preview, kept at the preview's size; null when it is none or
+// cannot be read.
+std::unique_ptr<TGraphic> LoadPreview(const std::string& fileName, SIZE shown)
 {
-    std::unique_ptr<TGraphic> picture = NewGraphicForFile(fileName);
+    std::unique_ptr<TGraphic> picture = NewGraphicForFile(fileName, shown);
     if (!picture)
         return nullptr;
     try {
@@ -83,7 +87,17 @@ std::unique_ptr<TGraphic> LoadPreview(const std::string& fileName)
 // What the hook keeps while the dialog is open.
 struct PreviewState {
     std::unique_ptr<TGraphic> picture;
+    // The file the picture was loaded from, as it was then: the platform reports one selection
+    // more than once, and a photograph is not decoded twice for it.
+    std::wstring path;
+    WIN32_FILE_ATTRIBUTE_DATA file{};
 };
+
+bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b)
+{
+    return CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0 &&
+           a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh;
+}
 
 PreviewState* StateOf(HWND dialog)
 {
@@ -95,8 +109,21 @@ void UpdatePreview(HWND dialog, PreviewState& state)
     std::vector<wchar_t> path(4096, L'\0');
     const LRESULT length = SendMessageW(GetParent(dialog), CDM_GETFILEPATH, path.size(),
                                         reinterpret_cast<LPARAM>(path.data()));
-    state.picture =
-        length > 0 && size_t(length) <= path.size() ? LoadPreview(Utf8(path.data())) : nullptr;
+    if (length <= 0 || size_t(length) > path.size())
+        path[0] = L'\0';
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    if (!GetFileAttributesExW(path.data(), GetFileExInfoStandard, &file))
+        file = WIN32_FILE_ATTRIBUTE_DATA{};
+    if (path[0] && state.path == path.data() && SameFile(state.file, file))
+        return;
+    state.path = path.data();
+    state.file = file;
+    // The area the picture is fitted into.
+    RECT area{};
+    GetClientRect(GetDlgItem(dialog, TOpenPictureDialog::PreviewPictureId), &area);
+    const SIZE shown{std::max(1L, area.right - PreviewInset * 2),
+                     std::max(1L, area.bottom - PreviewInset * 2)};
+    state.picture = path[0] ? LoadPreview(Utf8(path.data()), shown) : nullptr;
     const std::string size = state.picture ? std::to_string(state.picture->Width()) + " x " +
                                                  std::to_string(state.picture->Height())
                                            : std::string();

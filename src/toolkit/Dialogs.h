@@ -21,8 +21,9 @@ enum TOpenOption {
 };
 using TOpenOptions = TSet<TOpenOption>;
 
-// The platform's open-file dialog with a preview of the selected picture (JPEG or bitmap, by the
-// file's extension) and its size in pixels.
+// The platform's open-file dialog with a preview of the selected picture (any kind that
+// NewGraphicForFile makes, by the file's extension), decoded at the preview's size, and the
+// picture's own size in pixels.
 class TOpenPictureDialog : public TComponent {
 public:
     // Ids of the preview's controls in the dialog's added part.

@@ -36,6 +36,12 @@ TOnDemandLibrary& UserLibrary()
     return library;
 }
 
+TOnDemandLibrary& ShellCoreLibrary()
+{
+    static TOnDemandLibrary library("shcore.dll");
+    return library;
+}
+
 namespace OnDemand {
 
 BOOL GetOpenFileNameW(OPENFILENAMEW* Dialog)
@@ -63,6 +69,19 @@ UINT GetDpiForWindow(HWND Window)
     using Function = UINT(WINAPI*)(HWND);
     static const auto function = UserLibrary().FunctionIfPresent<Function>("GetDpiForWindow");
     return function ? function(Window) : 0;
+}
+
+UINT GetDpiForMonitor(HMONITOR Monitor)
+{
+    // Only where windows have a DPI of their own does the monitor's matter.
+    if (!Monitor || !OnDemand::GetDpiForWindow(GetDesktopWindow()))
+        return 0;
+    // MONITOR_DPI_TYPE's MDT_EFFECTIVE_DPI, which older headers lack.
+    constexpr int effectiveDpi = 0;
+    using Function = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    const auto function = ShellCoreLibrary().FunctionIfPresent<Function>("GetDpiForMonitor");
+    UINT x = 0, y = 0;
+    return function && SUCCEEDED(function(Monitor, effectiveDpi, &x, &y)) ? y : 0;
 }
 
 void SetDpiAwareness()

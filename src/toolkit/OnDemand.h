@@ -48,6 +48,8 @@ private:
 TOnDemandLibrary& CommonDialogLibrary();
 // user32, for the functions that only newer versions of Windows have.
 TOnDemandLibrary& UserLibrary();
+// shcore (Windows 8.1 and later), for the DPI of each monitor.
+TOnDemandLibrary& ShellCoreLibrary();
 
 // The common dialog functions, called through CommonDialogLibrary(); same contracts as the
 // platform's.
@@ -58,6 +60,9 @@ DWORD CommDlgExtendedError();
 
 // The DPI a window is shown at, or 0 where Windows has no DPI per window (before Windows 10).
 UINT GetDpiForWindow(HWND Window);
+// The DPI a window on the monitor is shown at, or 0 where Windows has no DPI per monitor. Looked
+// up at each call: it is asked for once at start.
+UINT GetDpiForMonitor(HMONITOR Monitor);
 // Per-monitor awareness (version 2) where Windows has it, else awareness of the system's DPI, so
 // that Windows does not stretch the program's windows into a blur. Called before any window.
 void SetDpiAwareness();

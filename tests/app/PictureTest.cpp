@@ -3,10 +3,13 @@
 #include "ClockFixture.h"
 #include "support/FileDialogDriver.h"
 #include "support/PictureFiles.h"
+#include "support/PictureWriters.h"
 #include "support/QimTest.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/GraphicFiles.h"
 #include "toolkit/Jpeg.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/WicImage.h"
 #include "toolkit/logic/JpegSamples.h"
 
 #include <gtest/gtest.h>
@@ -65,29 +68,38 @@ private:
 
 } // namespace
 
-TEST_F(PictureTest, JpegAndBitmapLoadInEveryLetterCaseWithTheirNaturalSize)
+TEST_F(PictureTest, EachKindLoadsInEveryLetterCaseWithItsNaturalSize)
 {
+    enum Kind { jpeg, bmp, png };
     struct Case {
         const char* name;
-        bool jpeg;
+        Kind kind;
     };
+    // ".JPE" is how the short name of a ".jpeg" file ends.
     const Case cases[] = {
-        {"a.jpg", true},  {"b.JPG", true},  {"c.jpeg", true}, {"d.JPEG", true}, {"e.Jpg", true},
-        {"f.jPeG", true}, {"g.bmp", false}, {"h.BMP", false}, {"i.Bmp", false},
+        {"a.jpg", jpeg},       {"b.JPG", jpeg}, {"c.jpeg", jpeg}, {"d.JPEG", jpeg}, {"e.Jpg", jpeg},
+        {"f.jPeG", jpeg},      {"g.bmp", bmp},  {"h.BMP", bmp},   {"i.Bmp", bmp},   {"j.jpe", jpeg},
+        {"PHOTO~1.JPE", jpeg}, {"k.png", png},  {"l.PNG", png},
     };
     int size = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ++size;
-        const std::string path =
-            folder.Write(c.name, c.jpeg ? Jpeg(size, size + 7) : Bmp(size, size + 7));
+        const std::string path = folder.Write(
+            c.name, c.kind == jpeg  ? Jpeg(size, size + 7)
+                    : c.kind == bmp ? Bmp(size, size + 7)
+                                    : PngFile(size, size + 7, PngKind::Rgba8, [](int x, int y) {
+                                          return Rgba{static_cast<unsigned char>(x), 0,
+                                                      static_cast<unsigned char>(y), 255};
+                                      }));
         ASSERT_NO_THROW(Load(path));
         EXPECT_EQ(size, ImageWidth);
         EXPECT_EQ(size + 7, ImageHeight);
         ASSERT_NE(nullptr, Shown());
         EXPECT_EQ(size, Shown()->Width());
-        EXPECT_EQ(c.jpeg, dynamic_cast<TJPEGImage*>(Shown()) != nullptr);
-        EXPECT_EQ(!c.jpeg, dynamic_cast<TBitmap*>(Shown()) != nullptr);
+        EXPECT_EQ(c.kind == jpeg, dynamic_cast<TJPEGImage*>(Shown()) != nullptr);
+        EXPECT_EQ(c.kind == bmp, dynamic_cast<TBitmap*>(Shown()) != nullptr);
+        EXPECT_EQ(c.kind == png, dynamic_cast<TWICImage*>(Shown()) != nullptr);
     }
 }
 
@@ -97,7 +109,7 @@ TEST_F(PictureTest, NamesWithoutAPictureExtensionLoadNothing)
     TGraphic* first = Shown();
     // Each file holds a good JPEG; only the name decides.
     const char* const names[] = {"picture.txt", "my.pics\\photo", "noextension", "photo.jpg.txt",
-                                 "photo.jp"};
+                                 "photo.jp",    "photo.png.txt",  "photo.pn"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         EXPECT_NO_THROW(Load(folder.Write(name, Jpeg(60, 50))));
@@ -257,6 +269,66 @@ TEST_F(PictureTest, APhotoIsKeptAsFineAsTheWindowShowsAndTheMenuSizesItByItsOwnS
         EXPECT_GT(sharp, 15);
     }
     EXPECT_EQ(1240, ImageWidth);
+}
+
+TEST_F(PictureTest, APngIsKeptAsFineAsTheWindowShowsAndTheMenuSizesItByItsOwnSize)
+{
+    const std::string path = folder.Write(
+        "large.png", PngFile(1240, 960, PngKind::Rgba8, [](int x, int y) {
+            return Rgba{static_cast<unsigned char>(x), static_cast<unsigned char>(y), 7, 255};
+        }));
+    form->SetClientWidth(162);
+    form->SetClientHeight(122);
+    Load(path);
+    ASSERT_TRUE(DeleteFileW(Wide(path).c_str())) << "the picture no longer needs its file";
+    auto* picture = dynamic_cast<TWICImage*>(Shown());
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(picture->KeptSize().cx, 162);
+    EXPECT_EQ(picture->KeptSize().cy, 126);
+    EXPECT_EQ(1240, ImageWidth);
+    EXPECT_EQ(960, ImageHeight);
+    form->pomHalf->Click();
+    EXPECT_EQ(620, form->ClientWidth());
+    EXPECT_EQ(480, form->ClientHeight());
+    EXPECT_TRUE(PumpUntil([&] { return picture->KeptSize().cx == 620; }, std::chrono::seconds(5)));
+    EXPECT_EQ(picture->KeptSize().cy, 480);
+}
+
+// Every extension that loads is in the first entry, selected first; the JPEG and bitmap entries
+// follow, then one entry per further format.
+TEST_F(PictureTest, TheDialogFilterListsEveryFormatThatLoads)
+{
+    const std::string filter = PictureDialogFilter();
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t end = filter.find('|', start);
+        parts.push_back(filter.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    const std::vector<TPictureFormat>& formats = TWICImage::Formats();
+    ASSERT_EQ(parts.size(), 2 * (3 + formats.size()));
+    EXPECT_EQ(parts[0].rfind(Utf8(u8"画像ファイル ("), 0), 0u);
+    EXPECT_EQ(parts[0], Utf8(u8"画像ファイル (") + parts[1] + ")");
+    EXPECT_EQ(parts[2], "JPEG Image File (*.jpg,*.jpeg)");
+    EXPECT_EQ(parts[3], "*.jpg;*.jpeg");
+    EXPECT_EQ(parts[4], "Bitmap (*.bmp)");
+    EXPECT_EQ(parts[5], "*.bmp");
+    const std::string all = ";" + parts[1] + ";";
+    for (const char* pattern :
+         {"*.jpg", "*.jpeg", "*.jpe", "*.bmp", "*.png", "*.gif", "*.tif", "*.tiff", "*.ico"})
+        EXPECT_NE(all.find(std::string(";") + pattern + ";"), std::string::npos) << pattern;
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const std::string& patterns = parts[6 + 2 * i + 1];
+        EXPECT_EQ(parts[6 + 2 * i], formats[i].Name + " (" + patterns + ")");
+        for (const std::string& extension : formats[i].Extensions) {
+            EXPECT_NE(patterns.find("*" + extension), std::string::npos);
+            EXPECT_NE(all.find(";*" + extension + ";"), std::string::npos);
+            // What the filter offers loads.
+            EXPECT_NE(NewGraphicForFile("x" + extension), nullptr) << extension;
+        }
+    }
 }
 
 TEST_F(PictureTest, FittingAfterAFailedLoadShrinksTheWindowToItsMinimum)

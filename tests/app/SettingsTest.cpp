@@ -606,3 +606,76 @@ TEST_F(SettingsTest, APhotoReadAheadIsTakenOnlyForTheNameAndTheScaleTheStartWant
         CloseAndDelete();
     }
 }
+
+namespace {
+
+// A second monitor of its own DPI, as the read ahead at start sees it: every point lies on it.
+const auto FakeMonitor = reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(0x5150));
+UINT fakeMonitorDpi = 96;
+POINT askedPlace{};
+
+HMONITOR WINAPI MonitorAtFakePlace(POINT point, DWORD)
+{
+    askedPlace = point;
+    return FakeMonitor;
+}
+
+HRESULT WINAPI FakeDpiForMonitor(HMONITOR monitor, int, UINT* x, UINT* y)
+{
+    if (monitor != FakeMonitor)
+        return E_INVALIDARG;
+    *x = *y = fakeMonitorDpi;
+    return S_OK;
+}
+
+decltype(&GetProcAddress) realGetProcAddress = nullptr;
+FARPROC WINAPI FindingFakeDpiForMonitor(HMODULE module, LPCSTR name)
+{
+    if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) && std::string(name) == "GetDpiForMonitor")
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeDpiForMonitor));
+    return realGetProcAddress(module, name);
+}
+
+} // namespace
+
+// A clock saved on a monitor of another DPI than the main display's starts there at that
+// monitor's DPI: the picture read ahead is decoded for the size the window has there, so the
+// start takes it instead of decoding again.
+TEST_F(SettingsTest, APictureReadAheadIsDecodedAtTheDpiOfTheMonitorThatHoldsTheSavedPlace)
+{
+    TempFolder folder;
+    const std::string photo = folder.Write(
+        "photo.jpg", jpegsamples::Encode(2400, 1600, jpegsamples::NoisePixel, {.quality = 50}));
+    for (const UINT dpi : {96u, 144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        Put("BG", "FN", photo);
+        Put("Window", "Left", "40");
+        Put("Window", "Top", "30");
+        Put("Window", "Width", "300");
+        Put("Window", "Height", "200");
+        FileOpens opens(photo);
+        {
+            fakeMonitorDpi = dpi;
+            const ImportHook<decltype(&MonitorFromPoint)> monitor("user32.dll", "MonitorFromPoint",
+                                                                  &MonitorAtFakePlace);
+            const ImportHook<decltype(&GetProcAddress)> find("kernel32.dll", "GetProcAddress",
+                                                             &FindingFakeDpiForMonitor);
+            realGetProcAddress = find.Original();
+            ASSERT_TRUE(monitor.Original() && find.Original());
+            ReadBackgroundPictureAhead();
+            EXPECT_EQ(askedPlace.x, 40);
+            EXPECT_EQ(askedPlace.y, 30);
+        }
+        // The window on that monitor, in the pixels it has there.
+        Put("Window", "Width", std::to_string(MulDiv(300, static_cast<int>(dpi), 96)));
+        Put("Window", "Height", std::to_string(MulDiv(200, static_cast<int>(dpi), 96)));
+        Open();
+        EXPECT_EQ(opens.FromOtherThreads(), 1u);
+        EXPECT_EQ(opens.Count() - opens.FromOtherThreads(), 0u) << "decoded again at start";
+        const auto* jpeg = dynamic_cast<const TJPEGImage*>(form->Image1->Picture()->Graphic());
+        ASSERT_NE(jpeg, nullptr);
+        EXPECT_EQ(jpeg->Scale(),
+                  JpegScaleFor(2400, 1600, form->Image1->Width(), form->Image1->Height()));
+        CloseAndDelete();
+    }
+}

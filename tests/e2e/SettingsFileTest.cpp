@@ -1,10 +1,13 @@
 // The settings file beside the real program: written on close or at the end of the session, read
 // at the next start.
 #include "ClockProcess.h"
+#include "support/PictureWriters.h"
 #include "support/WindowTest.h"
 #include "toolkit/logic/JpegSamples.h"
 
 #include <gtest/gtest.h>
+
+#include <dlgs.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -222,7 +225,30 @@ TEST_F(SettingsFile, AClockSavedOffTheScreensStartsOnTheWorkArea)
     EXPECT_EQ(rect.right - rect.left, 162);
 }
 
-TEST_F(SettingsFile, APhotoNamedInTheSettingsIsShownAtStartAndABrokenOneLeavesNoPictureAndNoMessage)
+namespace {
+
+// A point of the client area that no clock line covers, as the screen shows it.
+COLORREF screenPixel(HWND window)
+{
+    POINT at{8, 100};
+    ClientToScreen(window, &at);
+    HDC screen = GetDC(nullptr);
+    const COLORREF pixel = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+bool matches(COLORREF pixel, COLORREF expected)
+{
+    return std::abs(GetRValue(pixel) - GetRValue(expected)) <= 3 &&
+           std::abs(GetGValue(pixel) - GetGValue(expected)) <= 3 &&
+           std::abs(GetBValue(pixel) - GetBValue(expected)) <= 3;
+}
+
+} // namespace
+
+TEST_F(SettingsFile,
+       APictureNamedInTheSettingsIsShownAtStartAndABrokenOneLeavesNoPictureAndNoMessage)
 {
     // A camera-sized photograph in one colour, and the same cut short: decoding fails at its end.
     const jpegsamples::Rgb colour{200, 40, 90};
@@ -231,25 +257,20 @@ TEST_F(SettingsFile, APhotoNamedInTheSettingsIsShownAtStartAndABrokenOneLeavesNo
     folder.Write("photo.jpg", photo);
     folder.Write("broken.jpg",
                  std::vector<unsigned char>(photo.begin(), photo.begin() + photo.size() * 3 / 4));
-    // A point of the client area that no clock line covers, as the screen shows it.
-    const auto screenPixel = [](HWND window) {
-        POINT at{8, 100};
-        ClientToScreen(window, &at);
-        HDC screen = GetDC(nullptr);
-        const COLORREF pixel = GetPixel(screen, at.x, at.y);
-        ReleaseDC(nullptr, screen);
-        return pixel;
-    };
-    const auto matches = [](COLORREF pixel, COLORREF expected) {
-        return std::abs(GetRValue(pixel) - GetRValue(expected)) <= 3 &&
-               std::abs(GetGValue(pixel) - GetGValue(expected)) <= 3 &&
-               std::abs(GetBValue(pixel) - GetBValue(expected)) <= 3;
-    };
+    // A PNG of the imaging component's formats, whole and cut short.
+    const std::vector<unsigned char> png = PngFile(1600, 1200, PngKind::Rgba8, [](int, int) {
+        return Rgba{30, 170, 120, 255};
+    });
+    folder.Write("picture.png", png);
+    folder.Write("cut.png",
+                 std::vector<unsigned char>(png.begin(), png.begin() + png.size() * 3 / 4));
     const struct {
         const char* name;
         COLORREF shown;
     } cases[] = {{"photo.jpg", RGB(colour.r, colour.g, colour.b)},
-                 {"broken.jpg", GetSysColor(COLOR_BTNFACE)}};
+                 {"broken.jpg", GetSysColor(COLOR_BTNFACE)},
+                 {"picture.png", RGB(30, 170, 120)},
+                 {"cut.png", GetSysColor(COLOR_BTNFACE)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Put("BG", "FN", c.name);
@@ -269,6 +290,46 @@ TEST_F(SettingsFile, APhotoNamedInTheSettingsIsShownAtStartAndABrokenOneLeavesNo
         EXPECT_FALSE(dialog);
         EXPECT_EQ(Get("BG", "FN"), c.name);
     }
+}
+
+// "背景変更(&B)" from the context menu, a PNG typed into the real picture dialog: the clock shows
+// it and keeps its name.
+TEST_F(SettingsFile, APngChosenInThePictureDialogShowsOnTheClock)
+{
+    const std::string chosen =
+        folder.Write("chosen.png", PngFile(800, 600, PngKind::Rgba8, [](int, int) {
+                         return Rgba{240, 200, 20, 255};
+                     }));
+    ClockProcess clock(exe);
+    HWND window = clock.WaitForClockWindow(20s);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }, 10s));
+    const RECT bounds = WindowRect(window);
+    SetCursorPos((bounds.left + bounds.right) / 2, bounds.bottom - 12);
+    MouseButton(MOUSEEVENTF_RIGHTDOWN);
+    MouseButton(MOUSEEVENTF_RIGHTUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (menu = FindProcessWindow(clock.Id(), "#32768")); }, 5s));
+    PostMessageA(menu, WM_CHAR, 'b', 0);
+    HWND dialog = nullptr;
+    HWND name = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            dialog = FindProcessWindow(clock.Id(), "#32770");
+            name = dialog ? GetDlgItem(dialog, cmb13) : nullptr;
+            if (dialog && !name)
+                name = GetDlgItem(dialog, edt1);
+            return name != nullptr;
+        },
+        20s));
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    EXPECT_TRUE(WaitUntil([&] { return matches(screenPixel(window), RGB(240, 200, 20)); }, 10s))
+        << std::hex << screenPixel(window);
+    clock.Close();
+    ASSERT_TRUE(clock.WaitForExit(10s));
+    EXPECT_EQ(Get("BG", "FN"), chosen);
 }
 
 namespace {

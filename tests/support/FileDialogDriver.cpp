@@ -2,6 +2,7 @@
 
 #include "support/WindowTest.h"
 
+#include <commctrl.h>
 #include <dlgs.h>
 
 #include <atomic>
@@ -88,6 +89,37 @@ void FileDialogDriver::TypeAndOpen(HWND dialog, const std::string& name)
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+bool FileDialogDriver::SelectInList(HWND dialog, const char* name)
+{
+    HWND list = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM found) -> BOOL {
+            char className[64] = {};
+            GetClassNameA(child, className, sizeof className);
+            if (std::string(className) != WC_LISTVIEWA)
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&list));
+    if (!list)
+        return false;
+    LVFINDINFOA find{};
+    find.flags = LVFI_STRING;
+    find.psz = name;
+    const auto index = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1),
+                                                     reinterpret_cast<LPARAM>(&find)));
+    if (index < 0)
+        return false;
+    LVITEMA item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item));
+    return true;
 }
 
 void FileDialogDriver::Cancel(HWND dialog)

@@ -28,6 +28,9 @@ public:
     // Steps: type a file name and press the open button; press the cancel button.
     static void TypeAndOpen(HWND dialog, const std::string& name);
     static void Cancel(HWND dialog);
+    // Selects a file in the dialog's list the way a click does, which makes the dialog report a
+    // selection change; false when the list or the name is not there.
+    static bool SelectInList(HWND dialog, const char* name);
     // The colour dialog's red, green and blue boxes (the first marks the dialog) and its "add to
     // custom colours" button; typing a colour into the boxes; pressing a button.
     static constexpr int RedBox = 706, GreenBox = 707, BlueBox = 708, AddCustomButton = 712;

@@ -5,12 +5,14 @@
 #include "toolkit/Forms.h"
 
 #include "support/PictureFiles.h"
+#include "support/PictureWriters.h"
 #include "support/GdiObjects.h"
 #include "support/QimTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -32,6 +34,13 @@ void Put(TBitmap& bitmap, int x, int y, COLORREF color)
     pixel[0] = GetBValue(color);
     pixel[1] = GetGValue(color);
     pixel[2] = GetRValue(color);
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 COLORREF Get(TBitmap& bitmap, int x, int y)
@@ -239,6 +248,55 @@ TEST_F(BitmapTest, LoadingFailsOnlyForFilesThatAreNoBitmaps)
         EXPECT_THROW(bitmap.LoadFromFile(file), EInvalidGraphic) << file;
         EXPECT_EQ(bitmap.Width(), 0) << file;
         EXPECT_EQ(bitmap.Height(), 0) << file;
+    }
+}
+
+// Rows stored bottom-up or top-down (a negative height), at every depth and with bit fields, load
+// the right way up with their colours.
+TEST_F(BitmapTest, LoadsBothRowOrdersAtEveryDepth)
+{
+    TempFolder folder;
+    const std::vector<COLORREF> two{RGB(0, 0, 0), RGB(255, 255, 255)};
+    const std::vector<COLORREF> sixteen{
+        RGB(255, 0, 0),   RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 255),
+        RGB(255, 0, 255), RGB(128, 0, 0), RGB(0, 128, 0), RGB(0, 0, 128),   RGB(10, 20, 30)};
+    struct Case {
+        int bits;
+        bool bitFields;
+        const std::vector<COLORREF>* palette;
+    };
+    const Case cases[] = {{1, false, &two},    {4, false, &sixteen}, {8, false, &sixteen},
+                          {16, true, nullptr}, {24, false, nullptr}, {32, false, nullptr},
+                          {32, true, nullptr}};
+    // Colours every depth holds exactly (multiples of 8, which 5-6-5 keeps).
+    const auto colour = [&](const Case& c, int x, int y) -> COLORREF {
+        if (c.palette)
+            return (*c.palette)[static_cast<size_t>(x * 3 + y * 5) % c.palette->size()];
+        return RGB(8 * (x * 3 % 32), 8 * (y * 5 % 32), 8 * ((x + y) % 32));
+    };
+    const int width = 11, height = 7;
+    for (const Case& c : cases) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.bits) + (c.bitFields ? " bits, bit fields" : " bits") +
+                         (topDown ? ", top-down" : ", bottom-up"));
+            TBitmap bitmap;
+            const auto pixel = [&](int x, int y) { return colour(c, x, y); };
+            ASSERT_NO_THROW(bitmap.LoadFromFile(folder.Write(
+                "rows.bmp",
+                WindowsBitmapFile(width, height, c.bits, topDown, c.bitFields,
+                                  c.palette ? *c.palette : std::vector<COLORREF>{}, pixel))));
+            ASSERT_EQ(bitmap.Width(), width);
+            ASSERT_EQ(bitmap.Height(), height);
+            const auto drawn = DrawOn(bitmap, width, height);
+            // 5 bits widen to 8 by repeating their top bits.
+            const int tolerance = c.bits == 16 ? 7 : 0;
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    wrong += !Near(drawn->Pixel(x, y), pixel(x, y), tolerance);
+            EXPECT_EQ(wrong, 0) << std::hex << "0x" << drawn->Pixel(0, 0) << " for 0x"
+                                << pixel(0, 0);
+        }
     }
 }
 

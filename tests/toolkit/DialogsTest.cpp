@@ -3,10 +3,13 @@
 #include "support/FileDialogDriver.h"
 #include "support/PictureFiles.h"
 #include "support/GdiObjects.h"
+#include "support/ImportHook.h"
+#include "support/PictureWriters.h"
 #include "support/QimTest.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Handles.h"
+#include "toolkit/SysUtils.h"
 #include "toolkit/logic/JpegSamples.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,8 @@
 
 #include <commctrl.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -22,39 +27,6 @@ namespace {
 const char* const PictureFilter =
     "Pictures (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG (*.jpg,*.jpeg)|*.jpg;*.jpeg|"
     "Bitmap (*.bmp)|*.bmp";
-
-// Selects a file in the dialog's list the way a click does, which makes the dialog report a
-// selection change.
-bool SelectInList(HWND dialog, const char* name)
-{
-    HWND list = nullptr;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM found) -> BOOL {
-            char className[64] = {};
-            GetClassNameA(child, className, sizeof className);
-            if (std::string(className) != WC_LISTVIEWA)
-                return TRUE;
-            *reinterpret_cast<HWND*>(found) = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&list));
-    if (!list)
-        return false;
-    LVFINDINFOA find{};
-    find.flags = LVFI_STRING;
-    find.psz = name;
-    const auto index = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1),
-                                                     reinterpret_cast<LPARAM>(&find)));
-    if (index < 0)
-        return false;
-    LVITEMA item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(&item));
-    return true;
-}
 
 class OpenPictureDialogTest : public ::testing::Test {
 protected:
@@ -142,10 +114,10 @@ TEST_F(OpenPictureDialogTest, PreviewFollowsTheSelectionAndShowsNothingForABroke
     bool selected = false;
     std::string small, afterBroken;
     FileDialogDriver driver([&](HWND window) {
-        selected = SelectInList(window, "small.bmp");
+        selected = FileDialogDriver::SelectInList(window, "small.bmp");
         small = FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
                                               [](const std::string& t) { return !t.empty(); });
-        selected = selected && SelectInList(window, "broken.jpg");
+        selected = selected && FileDialogDriver::SelectInList(window, "broken.jpg");
         afterBroken = FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
                                                     [](const std::string& t) { return t.empty(); });
         FileDialogDriver::Cancel(window);
@@ -159,6 +131,83 @@ TEST_F(OpenPictureDialogTest, PreviewFollowsTheSelectionAndShowsNothingForABroke
     EXPECT_EQ(0, errors);
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(broken, dialog->FileName()) << "cancelling keeps the name";
+}
+
+namespace {
+
+// The largest DIB section made while the hook is in place, in pixels: the pixels a picture is
+// decoded into.
+std::atomic<long long> largestDib{0};
+decltype(&CreateDIBSection) realCreateDIBSection = nullptr;
+HBITMAP WINAPI CreateDIBSectionMeasured(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                        HANDLE section, DWORD offset)
+{
+    const long long pixels =
+        static_cast<long long>(info->bmiHeader.biWidth) * std::abs(info->bmiHeader.biHeight);
+    long long seen = largestDib;
+    while (pixels > seen && !largestDib.compare_exchange_weak(seen, pixels)) {
+    }
+    return realCreateDIBSection(dc, info, usage, bits, section, offset);
+}
+
+} // namespace
+
+// Selecting a large photograph or PNG decodes it at the preview's size, not whole.
+TEST_F(OpenPictureDialogTest, ThePreviewOfALargePictureIsDecodedAtThePreviewsSize)
+{
+    const int width = 2000, height = 1500;
+    folder.Write("large.jpg", jpegsamples::Encode(width, height, [](int, int) {
+                     return jpegsamples::Rgb{30, 160, 220};
+                 }));
+    folder.Write("large.png", PngFile(width, height - 100, PngKind::Rgba8, [](int, int) {
+                     return Rgba{220, 60, 30, 255};
+                 }));
+    dialog->SetFilter(Utf8(u8"画像ファイル (*.jpg;*.png)|*.jpg;*.png"));
+    dialog->SetFileName(folder.File("none.jpg"));
+    const ImportHook<decltype(&CreateDIBSection)> hook("gdi32.dll", "CreateDIBSection",
+                                                       &CreateDIBSectionMeasured);
+    realCreateDIBSection = hook.Original();
+    ASSERT_NE(realCreateDIBSection, nullptr);
+    struct Seen {
+        std::string size;
+        long long largest = 0;
+        COLORREF centre = CLR_INVALID;
+        RECT area{};
+    } seen[2];
+    FileDialogDriver driver([&](HWND window) {
+        const char* const names[] = {"large.jpg", "large.png"};
+        const char* const sizes[] = {"2000 x 1500", "2000 x 1400"};
+        for (int i = 0; i < 2; ++i) {
+            largestDib = 0;
+            if (!FileDialogDriver::SelectInList(window, names[i]))
+                continue;
+            seen[i].size =
+                FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
+                                              [&](const std::string& t) { return t == sizes[i]; });
+            seen[i].largest = largestDib;
+            HWND preview = FileDialogDriver::Control(window, TOpenPictureDialog::PreviewPictureId);
+            GetClientRect(preview, &seen[i].area);
+            UpdateWindow(preview);
+            HDC dc = GetDC(preview);
+            seen[i].centre = GetPixel(dc, seen[i].area.right / 2, seen[i].area.bottom / 2);
+            ReleaseDC(preview, dc);
+        }
+        FileDialogDriver::Cancel(window);
+    });
+    dialog->Execute();
+    ASSERT_TRUE(driver.Finished());
+    const COLORREF colours[] = {RGB(30, 160, 220), RGB(220, 60, 30)};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "JPEG" : "PNG");
+        EXPECT_EQ(seen[i].size, i == 0 ? "2000 x 1500" : "2000 x 1400");
+        const long long area = static_cast<long long>(seen[i].area.right) * seen[i].area.bottom;
+        EXPECT_GT(seen[i].largest, 0);
+        // libjpeg's 1/8 covers the preview; the scaler makes exactly what it shows.
+        EXPECT_LE(seen[i].largest, std::max(area, 250LL * 188)) << seen[i].largest;
+        EXPECT_NEAR(GetRValue(colours[i]), GetRValue(seen[i].centre), 3);
+        EXPECT_NEAR(GetGValue(colours[i]), GetGValue(seen[i].centre), 3);
+        EXPECT_NEAR(GetBValue(colours[i]), GetBValue(seen[i].centre), 3);
+    }
 }
 
 namespace {

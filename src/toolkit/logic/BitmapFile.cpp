@@ -46,7 +46,7 @@ bool RunLengthStreamEnds(std::span<const unsigned char> stream, unsigned bitCoun
 
 } // namespace
 
-bool BitmapFileIsComplete(std::span<const unsigned char> file)
+bool BitmapFileIsComplete(std::span<const unsigned char> file, std::size_t* pixelsAt)
 {
     const std::uint64_t size = file.size();
     if (size < FileHeaderSize + CoreHeaderSize || file[0] != 'B' || file[1] != 'M')
@@ -99,6 +99,8 @@ bool BitmapFileIsComplete(std::span<const unsigned char> file)
     if (pixels > size)
         return false;
     const std::uint64_t available = size - pixels;
+    if (pixelsAt)
+        *pixelsAt = static_cast<std::size_t>(pixels);
 
     switch (compression) {
     case Bitfields:

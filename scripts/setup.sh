@@ -27,6 +27,8 @@ if [[ -z $RUN_ONLY ]]; then
         cups-daemon cups-client
         # A desktop with a taskbar and a system tray for the end-to-end tests that need one.
         icewm
+        # Watching the screen against the system clock, also a faked one (the tick's timing).
+        libx11-dev faketime
     )
 fi
 STAMPS=$QIM_CACHE/stamps

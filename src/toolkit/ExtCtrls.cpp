@@ -1,8 +1,11 @@
 #include "toolkit/ExtCtrls.h"
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/logic/AlignedDelay.h"
 
+#include <cstdint>
 #include <map>
 
 // ---- TImage
@@ -217,27 +220,63 @@ void TTimer::SetOnTimer(TNotifyEvent Value)
     UpdateTimer();
 }
 
+void TTimer::Align(const FILETIME& Reading)
+{
+    if (!Running())
+        return;
+    aligned_ = true;
+    const std::uint64_t reading =
+        (static_cast<std::uint64_t>(Reading.dwHighDateTime) << 32) | Reading.dwLowDateTime;
+    Arm(DelayAfterNextBoundary(reading, interval_));
+}
+
 void TTimer::UpdateTimer()
 {
-    if (id_ != 0) {
-        KillTimer(nullptr, id_);
-        Timers().erase(id_);
-        id_ = 0;
-    }
-    if (enabled_ && interval_ != 0 && onTimer_) {
-        id_ = SetTimer(nullptr, 0, interval_, &TTimer::TimerProc);
-        if (id_ == 0)
-            RaiseLastOSError("SetTimer");
-        Timers()[id_] = this;
-    }
+    Disarm();
+    if (Running())
+        Arm(interval_);
+}
+
+void TTimer::Disarm()
+{
+    if (id_ == 0)
+        return;
+    KillTimer(nullptr, id_);
+    Timers().erase(id_);
+    id_ = 0;
+    armed_ = 0;
+}
+
+void TTimer::Arm(UINT Delay)
+{
+    Disarm();
+    using SetCoalescableTimerFunction = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
+    // Windows 8 and later coalesce timers to save power, which may move a tick by tens of
+    // milliseconds; older versions have no such function and do not.
+    const auto setCoalescableTimer =
+        aligned_ ? UserLibrary().FunctionIfPresent<SetCoalescableTimerFunction>("SetCoalescableTimer")
+                 : nullptr;
+    id_ = setCoalescableTimer
+              ? setCoalescableTimer(nullptr, 0, Delay, &TTimer::TimerProc, TIMERV_NO_COALESCING)
+              : SetTimer(nullptr, 0, Delay, &TTimer::TimerProc);
+    if (id_ == 0)
+        RaiseLastOSError("SetTimer");
+    Timers()[id_] = this;
+    armed_ = Delay;
 }
 
 void CALLBACK TTimer::TimerProc(HWND, UINT, UINT_PTR Id, DWORD)
 {
     Guarded(0, [Id] {
         auto found = Timers().find(Id);
-        if (found != Timers().end())
-            found->second->Timer();
+        if (found == Timers().end())
+            return 0;
+        TTimer* timer = found->second;
+        // An aimed delay holds once: back to the interval before OnTimer, which may aim anew or
+        // fail.
+        if (timer->armed_ != timer->interval_)
+            timer->Arm(timer->interval_);
+        timer->Timer();
         return 0;
     });
 }

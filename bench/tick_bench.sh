@@ -6,8 +6,9 @@
 #   bench/tick_bench.sh [starts] [idle seconds] [earlier commit]
 # Per start of each clock: the median and worst lag of the time line's change after the whole
 # second, watched from outside (tests/e2e/watch/screen_watch.c polls the screen every 2 ms).
-# Then both clocks side by side for the idle time: the wake-ups of each clock's GUI thread
-# (its voluntary context switches: each timer message wakes it once) per minute and its CPU time.
+# Then both clocks side by side for the idle time, twice: their CPU time and the voluntary context
+# switches of their GUI threads (a wake-up plus one per call into the wineserver), then, traced
+# (WINEDEBUG=+msg), the timer messages each one took: its wake-ups. 0 starts skips the lags.
 set -euo pipefail
 # shellcheck source=scripts/env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
@@ -57,7 +58,12 @@ start_clock() { # NAME LEFT: starts $bench_dir/NAME.EXE from a fresh folder, its
     mkdir -p "$run/$1"
     cp "$bench_dir/$1.EXE" "$run/$1/"
     printf '[Window]\r\nLeft=%s\r\nTop=0\r\n' "$2" >"$run/$1/$1.INI"
-    (cd "$run/$1" && exec "$QIM_WINE" "$1.EXE" >/dev/null 2>&1 </dev/null 9>&-) &
+    if [[ -n ${trace:-} ]]; then
+        (cd "$run/$1" && WINEDEBUG=+msg exec "$QIM_WINE" "$1.EXE" >/dev/null 2>"$run/$1.trace" \
+            </dev/null 9>&-) &
+    else
+        (cd "$run/$1" && exec "$QIM_WINE" "$1.EXE" >/dev/null 2>&1 </dev/null 9>&-) &
+    fi
     clocks+=($!)
     "$QIM_WINE" "$drive" wait 30000 >/dev/null
 }
@@ -67,8 +73,9 @@ close_clocks() {
     clocks=()
 }
 
-echo "== lag of the time line's change after the whole second, ms ($starts starts, 10 s each)"
-printf '%-8s %5s  %8s %8s %8s\n' clock start median worst changes
+((starts == 0)) ||
+    echo "== lag of the time line's change after the whole second, ms ($starts starts, 10 s each)"
+((starts == 0)) || printf '%-8s %5s  %8s %8s %8s\n' clock start median worst changes
 for ((i = 1; i <= starts; ++i)); do
     for name in QIM OLDQIM; do
         start_clock "$name" 0
@@ -88,21 +95,36 @@ sleep 5
 python3 - "$idle" "${clocks[@]}" <<'PY'
 import os, sys, time
 idle, pids = float(sys.argv[1]), sys.argv[2:]
-ticks = os.sysconf("SC_CLK_TCK")
 def sample(pid):
+    """The GUI thread's voluntary switches, and the process's CPU time in ns (all threads)."""
     switches = 0
     with open(f"/proc/{pid}/status") as status:
         for line in status:
             if line.startswith("voluntary_ctxt_switches:"):
                 switches = int(line.split()[1])
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return switches, int(fields[11]) + int(fields[12])
+    cpu = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+            cpu += int(stat.read().split()[0])
+    return switches, cpu
 before = [sample(pid) for pid in pids]
 time.sleep(idle)
 after = [sample(pid) for pid in pids]
-print("%-8s %16s %16s" % ("clock", "wake-ups/min", "CPU ms/min"))
+print("%-8s %16s %16s" % ("clock", "CPU ms/min", "switches/min"))
 for name, (s0, c0), (s1, c1) in zip(["QIM", "OLDQIM"], before, after):
-    print("%-8s %16.0f %16.0f" % (name, (s1 - s0) * 60 / idle, (c1 - c0) * 1000 / ticks * 60 / idle))
+    print("%-8s %16.1f %16.0f" % (name, (c1 - c0) / 1e6 * 60 / idle, (s1 - s0) * 60 / idle))
 PY
+close_clocks
+
+echo "== idle and traced, both clocks side by side for $idle s"
+trace=1
+start_clock QIM 0
+start_clock OLDQIM 300
+sleep 5
+timers() { grep -c 'msg 113 (WM_TIMER)' "$run/$1.trace" || true; }
+before=("$(timers QIM)" "$(timers OLDQIM)")
+sleep "$idle"
+printf '%-8s %16s\n' clock "timer msgs/min"
+printf '%-8s %16d\n' QIM $((($(timers QIM) - before[0]) * 60 / idle)) \
+    OLDQIM $((($(timers OLDQIM) - before[1]) * 60 / idle))
 close_clocks

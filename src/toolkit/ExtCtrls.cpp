@@ -225,6 +225,7 @@ void TTimer::Align(const FILETIME& Reading)
     if (!Running())
         return;
     aligned_ = true;
+    ++aims_;
     const std::uint64_t reading =
         (static_cast<std::uint64_t>(Reading.dwHighDateTime) << 32) | Reading.dwLowDateTime;
     Arm(DelayAfterNextBoundary(reading, interval_));
@@ -249,18 +250,24 @@ void TTimer::Disarm()
 
 void TTimer::Arm(UINT Delay)
 {
-    Disarm();
     using SetCoalescableTimerFunction = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
-    // Windows 8 and later coalesce timers to save power, which may move a tick by tens of
-    // milliseconds; older versions have no such function and do not.
+    // Windows 8 and later may move a timer by tens of milliseconds to share a wake-up with
+    // others: a timer aimed at a moment asks them not to. Older versions do not coalesce.
     const auto setCoalescableTimer =
-        aligned_ ? UserLibrary().FunctionIfPresent<SetCoalescableTimerFunction>("SetCoalescableTimer")
-                 : nullptr;
-    id_ = setCoalescableTimer
-              ? setCoalescableTimer(nullptr, 0, Delay, &TTimer::TimerProc, TIMERV_NO_COALESCING)
-              : SetTimer(nullptr, 0, Delay, &TTimer::TimerProc);
-    if (id_ == 0)
+        aligned_
+            ? UserLibrary().FunctionIfPresent<SetCoalescableTimerFunction>("SetCoalescableTimer")
+            : nullptr;
+    // Given the id of a running thread timer, the system sets that timer anew: one call, where
+    // re-aiming twice a second would otherwise take two.
+    const UINT_PTR id =
+        setCoalescableTimer
+            ? setCoalescableTimer(nullptr, id_, Delay, &TTimer::TimerProc, TIMERV_NO_COALESCING)
+            : SetTimer(nullptr, id_, Delay, &TTimer::TimerProc);
+    if (id != id_)
+        Disarm();
+    if (id == 0)
         RaiseLastOSError("SetTimer");
+    id_ = id;
     Timers()[id_] = this;
     armed_ = Delay;
 }
@@ -272,11 +279,22 @@ void CALLBACK TTimer::TimerProc(HWND, UINT, UINT_PTR Id, DWORD)
         if (found == Timers().end())
             return 0;
         TTimer* timer = found->second;
-        // An aimed delay holds once: back to the interval before OnTimer, which may aim anew or
-        // fail.
-        if (timer->armed_ != timer->interval_)
-            timer->Arm(timer->interval_);
-        timer->Timer();
+        const unsigned aims = timer->aims_;
+        // An aimed delay holds once: unless OnTimer aimed anew (or failed, or freed the timer),
+        // the timer goes back to its interval.
+        const auto settle = [Id, timer, aims] {
+            const auto still = Timers().find(Id);
+            if (still != Timers().end() && still->second == timer && timer->aims_ == aims &&
+                timer->armed_ != timer->interval_)
+                timer->Arm(timer->interval_);
+        };
+        try {
+            timer->Timer();
+        } catch (...) {
+            settle();
+            throw;
+        }
+        settle();
         return 0;
     });
 }

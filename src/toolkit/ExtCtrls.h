@@ -104,4 +104,6 @@ private:
     UINT armed_ = 0;
     // An aligned timer is aimed at a moment that matters and is not coalesced with others.
     bool aligned_ = false;
+    // Counts the aims, so that a tick can tell whether its handler aimed the next one.
+    unsigned aims_ = 0;
 };

@@ -141,8 +141,8 @@ private:
         FARPROC found = getProcAddress(Module, Name);
         if (!found || IS_INTRESOURCE(Name) || std::string_view(Name) != "SetCoalescableTimer")
             return found;
-        setCoalescableTimer = reinterpret_cast<SetCoalescableTimerFunction>(
-            reinterpret_cast<void (*)()>(found));
+        setCoalescableTimer =
+            reinterpret_cast<SetCoalescableTimerFunction>(reinterpret_cast<void (*)()>(found));
         return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&ArmCoalescable));
     }
 

@@ -33,10 +33,10 @@ cc -O2 -o "$work/screen_watch" "$here/watch/screen_watch.c" -lX11 || fail "canno
 helpers=()
 display=${DISPLAY#:}
 [[ -r /tmp/.X${display%%.*}-lock ]] && helpers+=("$(tr -d ' ' </tmp/.X"${display%%.*}"-lock)")
-server_dir=$(printf '/tmp/.wine-%d/server-%x-%x' "$(id -u)" \
-    "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
 for pid in $(pgrep -x wineserver64 || pgrep -x wineserver || true); do
-    [[ $(readlink "/proc/$pid/cwd" 2>/dev/null) == "$server_dir" ]] && helpers+=("$pid")
+    cwd=$(readlink "/proc/$pid/cwd" 2>/dev/null || true)
+    [[ ${cwd##*/} == "$server_dir" ]] && helpers+=("$pid")
 done
 
 # faketime's offset for the clock and the watcher: none, or whole seconds (the clock's phase
@@ -73,14 +73,17 @@ watch() {
     faked "$work/screen_watch" "$1" 0 "$2" 162 25 "$clock" "${helpers[@]}" >"$work/changes"
 }
 
-# judge LINE MODE FROM TO: changes.py's verdict on this start's watch: a pass is counted, a start
-# held up by a busy machine is shown and left for another try, a late one fails the test.
+# judge LINE time FROM TO | judge LINE beat SECOND FROM: changes.py's verdict on this start's
+# watch: a pass is counted, a start held up by a busy machine is shown and left for another try,
+# a late one fails the test.
 judge() {
     local line=$1 mode=$2 status=0
     python3 "$here/watch/changes.py" "$mode" "$work/changes" "$3" "$4" >"$work/verdict" ||
         status=$?
+    local last=$4
+    [[ $mode == beat ]] && last=$3
     printf 'start %d: lag after the second, median, worst (ms) and changes: %s\n' "$start" \
-        "$(python3 "$here/watch/changes.py" lags "$work/changes" "$3" "$4" || true)"
+        "$(python3 "$here/watch/changes.py" lags "$work/changes" "$3" "$last" || true)"
     case $status in
     0) passed=$((passed + 1)) ;;
     3) cat "$work/verdict"; echo "start $start: held up by a busy machine, tried again" ;;
@@ -117,15 +120,17 @@ k = ((now + 8 - day) * 10 + 863) // 864
 beat = day + (864 * k + 9) // 10
 print(beat - (now + 8), beat)')
         start_clock
+        # The change must come while the watch runs, after a second for the new window to
+        # settle.
         now=$(($(date +%s) + offset))
-        if ((now >= beat - 1)); then
+        if ((now + 2 >= beat)); then
             echo "start $start: the clock came up after the beat, tried again"
             stop_clock
             continue
         fi
         watch $((beat + 3 - now)) 39
         stop_clock
-        judge "Internet Time line" beat "$beat" "$beat"
+        judge "Internet Time line" beat "$beat" $((now + 2))
     done
     echo "on-time test: the Internet Time line changed within 20 ms after its beat's second on $passed starts"
     ;;

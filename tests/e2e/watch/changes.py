@@ -1,7 +1,7 @@
 """Judges when a watched line of the screen changed, from screen_watch's output.
 
     changes.py time FILE FROM TO      one change within 20 ms after each whole second in FROM..TO
-    changes.py beat FILE SECOND [TO]  one change in the whole watch, within 20 ms after SECOND
+    changes.py beat FILE SECOND FROM  one change from FROM on, within 20 ms after SECOND
     changes.py lags FILE FROM TO      the median and worst lag after the whole second, in ms
 
 Exit status of time and beat: 0 on time; 1 late (a change came late, none came, or came twice,
@@ -81,8 +81,8 @@ def main():
         first, last = int(sys.argv[3]), int(sys.argv[4])
         status, notes = judge(range(first, last + 1), changes, lambda second: True)
     else:
-        beat = int(sys.argv[3])
-        seconds = sorted({c.second for c in changes} | {beat})
+        beat, first = int(sys.argv[3]), int(sys.argv[4])
+        seconds = sorted({c.second for c in changes if c.second >= first} | {beat})
         status, notes = judge(seconds, changes, lambda second: second == beat)
     for change in changes:
         print("  change at +%.1f ms after %d" % (change.lag * 1000, change.second))

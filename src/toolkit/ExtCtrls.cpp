@@ -228,7 +228,12 @@ void TTimer::Align(const FILETIME& Reading)
     ++aims_;
     const std::uint64_t reading =
         (static_cast<std::uint64_t>(Reading.dwHighDateTime) << 32) | Reading.dwLowDateTime;
-    Arm(DelayAfterNextBoundary(reading, interval_));
+    const UINT delay = DelayAfterNextBoundary(reading, interval_);
+    // A tick that came on time finds the timer already set to fire again at its aim: the
+    // platform's timer runs on from the moment it fired, which this reading is.
+    if (ticking_ && delay == armed_)
+        return;
+    Arm(delay);
 }
 
 void TTimer::UpdateTimer()
@@ -280,12 +285,15 @@ void CALLBACK TTimer::TimerProc(HWND, UINT, UINT_PTR Id, DWORD)
             return 0;
         TTimer* timer = found->second;
         const unsigned aims = timer->aims_;
+        timer->ticking_ = true;
         // An aimed delay holds once: unless OnTimer aimed anew (or failed, or freed the timer),
         // the timer goes back to its interval.
         const auto settle = [Id, timer, aims] {
             const auto still = Timers().find(Id);
-            if (still != Timers().end() && still->second == timer && timer->aims_ == aims &&
-                timer->armed_ != timer->interval_)
+            if (still == Timers().end() || still->second != timer)
+                return;
+            timer->ticking_ = false;
+            if (timer->aims_ == aims && timer->armed_ != timer->interval_)
                 timer->Arm(timer->interval_);
         };
         try {

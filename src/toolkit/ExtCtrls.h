@@ -106,4 +106,6 @@ private:
     bool aligned_ = false;
     // Counts the aims, so that a tick can tell whether its handler aimed the next one.
     unsigned aims_ = 0;
+    // True while OnTimer runs for a firing of this timer.
+    bool ticking_ = false;
 };

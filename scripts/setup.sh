@@ -29,6 +29,8 @@ if [[ -z $RUN_ONLY ]]; then
         icewm
         # Watching the settings file's folder: the file is replaced, never rewritten in place.
         inotify-tools
+        # Watching the screen against the system clock, also a faked one (the tick's timing).
+        libx11-dev faketime
     )
 fi
 STAMPS=$QIM_CACHE/stamps

@@ -188,6 +188,15 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         if (Visible())
             BringOnScreen();
         break;
+    case WM_TIMECHANGE:
+        // The clock was set or the time zone changed: the lines and the aim are out of date.
+        Timer1Timer(this);
+        break;
+    case WM_POWERBROADCAST:
+        // After sleep the timer's aim lies in the past.
+        if (WParam == PBT_APMRESUMEAUTOMATIC || WParam == PBT_APMRESUMESUSPEND)
+            Timer1Timer(this);
+        break;
     case WM_ENDSESSION:
         if (WParam)
             EndSession();
@@ -351,9 +360,12 @@ void TfrmMain::BringOnScreen()
 
 void TfrmMain::Timer1Timer(TObject*)
 {
-    // One reading of the clock for both lines, turned into local time the way GetLocalTime does.
+    // One reading of the clock for both lines and for the next tick, turned into local time the
+    // way GetLocalTime does. The next tick comes just after the next whole or half second, when a
+    // shown value may change.
     FILETIME universalTime{};
     GetSystemTimeAsFileTime(&universalTime);
+    Timer1->Align(universalTime);
     FILETIME localTime{};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};

@@ -1,8 +1,11 @@
 #include "toolkit/ExtCtrls.h"
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/logic/AlignedDelay.h"
 
+#include <cstdint>
 #include <map>
 
 // ---- TImage
@@ -217,27 +220,89 @@ void TTimer::SetOnTimer(TNotifyEvent Value)
     UpdateTimer();
 }
 
+void TTimer::Align(const FILETIME& Reading)
+{
+    if (!Running())
+        return;
+    aligned_ = true;
+    ++aims_;
+    const std::uint64_t reading =
+        (static_cast<std::uint64_t>(Reading.dwHighDateTime) << 32) | Reading.dwLowDateTime;
+    const UINT delay = DelayAfterNextBoundary(reading, interval_);
+    // A tick that came on time finds the timer already set to fire again at its aim: the
+    // platform's timer runs on from the moment it fired, which this reading is.
+    if (ticking_ && delay == armed_)
+        return;
+    Arm(delay);
+}
+
 void TTimer::UpdateTimer()
 {
-    if (id_ != 0) {
-        KillTimer(nullptr, id_);
-        Timers().erase(id_);
-        id_ = 0;
-    }
-    if (enabled_ && interval_ != 0 && onTimer_) {
-        id_ = SetTimer(nullptr, 0, interval_, &TTimer::TimerProc);
-        if (id_ == 0)
-            RaiseLastOSError("SetTimer");
-        Timers()[id_] = this;
-    }
+    Disarm();
+    if (Running())
+        Arm(interval_);
+}
+
+void TTimer::Disarm()
+{
+    if (id_ == 0)
+        return;
+    KillTimer(nullptr, id_);
+    Timers().erase(id_);
+    id_ = 0;
+    armed_ = 0;
+}
+
+void TTimer::Arm(UINT Delay)
+{
+    using SetCoalescableTimerFunction = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
+    // Windows 8 and later may move a timer by tens of milliseconds to share a wake-up with
+    // others: a timer aimed at a moment asks them not to. Older versions do not coalesce.
+    const auto setCoalescableTimer =
+        aligned_
+            ? UserLibrary().FunctionIfPresent<SetCoalescableTimerFunction>("SetCoalescableTimer")
+            : nullptr;
+    // Given the id of a running thread timer, the system sets that timer anew: one call, where
+    // re-aiming twice a second would otherwise take two.
+    const UINT_PTR id =
+        setCoalescableTimer
+            ? setCoalescableTimer(nullptr, id_, Delay, &TTimer::TimerProc, TIMERV_NO_COALESCING)
+            : SetTimer(nullptr, id_, Delay, &TTimer::TimerProc);
+    if (id != id_)
+        Disarm();
+    if (id == 0)
+        RaiseLastOSError("SetTimer");
+    id_ = id;
+    Timers()[id_] = this;
+    armed_ = Delay;
 }
 
 void CALLBACK TTimer::TimerProc(HWND, UINT, UINT_PTR Id, DWORD)
 {
     Guarded(0, [Id] {
         auto found = Timers().find(Id);
-        if (found != Timers().end())
-            found->second->Timer();
+        if (found == Timers().end())
+            return 0;
+        TTimer* timer = found->second;
+        const unsigned aims = timer->aims_;
+        timer->ticking_ = true;
+        // An aimed delay holds once: unless OnTimer aimed anew (or failed, or freed the timer),
+        // the timer goes back to its interval.
+        const auto settle = [Id, timer, aims] {
+            const auto still = Timers().find(Id);
+            if (still == Timers().end() || still->second != timer)
+                return;
+            timer->ticking_ = false;
+            if (timer->aims_ == aims && timer->armed_ != timer->interval_)
+                timer->Arm(timer->interval_);
+        };
+        try {
+            timer->Timer();
+        } catch (...) {
+            settle();
+            throw;
+        }
+        settle();
         return 0;
     });
 }

@@ -67,7 +67,10 @@ private:
     TPanelBevel bevelOuter_ = bvRaised;
 };
 
-// Calls OnTimer every Interval milliseconds while enabled, on the GUI thread.
+// Calls OnTimer every Interval milliseconds while enabled, on the GUI thread. A timer that shows
+// the time can be aligned to the system clock instead: each Align aims the next OnTimer just after
+// the next multiple of Interval of the clock, and the ones after it come every Interval until the
+// next Align.
 class TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* AOwner);
@@ -79,6 +82,9 @@ public:
     void SetEnabled(bool Value);
     const TNotifyEvent& OnTimer() const { return onTimer_; }
     void SetOnTimer(TNotifyEvent Value);
+    // Aims the next OnTimer from Reading, the system clock (GetSystemTimeAsFileTime) as the caller
+    // read it. Does nothing while the timer does not run.
+    void Align(const FILETIME& Reading);
 
 protected:
     virtual void Timer();
@@ -86,9 +92,20 @@ protected:
 private:
     static void CALLBACK TimerProc(HWND, UINT, UINT_PTR Id, DWORD);
     void UpdateTimer();
+    bool Running() const { return enabled_ && interval_ != 0 && onTimer_; }
+    void Arm(UINT Delay);
+    void Disarm();
 
     UINT interval_ = 1000;
     bool enabled_ = true;
     TNotifyEvent onTimer_;
     UINT_PTR id_ = 0;
+    // The delay the platform's timer was set with: Interval, or an aimed delay, which holds once.
+    UINT armed_ = 0;
+    // An aligned timer is aimed at a moment that matters and is not coalesced with others.
+    bool aligned_ = false;
+    // Counts the aims, so that a tick can tell whether its handler aimed the next one.
+    unsigned aims_ = 0;
+    // True while OnTimer runs for a firing of this timer.
+    bool ticking_ = false;
 };

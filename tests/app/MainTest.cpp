@@ -1,9 +1,12 @@
 // The clock window: shape, clock tick, dragging, menu commands and error handling.
 #include "ClockFixture.h"
+#include "support/ImportHook.h"
 #include "toolkit/SysUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -66,7 +69,162 @@ protected:
     int popups = 0;
 };
 
+// The clock window with the system clock it reads replaced by `Now`, and the delay of each timer
+// the program sets kept in `Armed`.
+class ClockTickTest : public ClockWindowTest {
+protected:
+    using ReadClock = decltype(&GetSystemTimeAsFileTime);
+    using SetTimerFunction = decltype(&SetTimer);
+    using SetCoalescableTimerFunction = decltype(&SetCoalescableTimer);
+    using GetProcAddressFunction = decltype(&GetProcAddress);
+
+    void SetUp() override
+    {
+        ClockWindowTest::SetUp();
+        clockHook.emplace("kernel32.dll", "GetSystemTimeAsFileTime", &Read);
+        setTimerHook.emplace("user32.dll", "SetTimer", &Arm);
+        lookUpHook.emplace("kernel32.dll", "GetProcAddress", &LookUp);
+        setTimer = setTimerHook->Original();
+        getProcAddress = lookUpHook->Original();
+        ASSERT_TRUE(clockHook->Original() && setTimer && getProcAddress);
+    }
+    void TearDown() override
+    {
+        lookUpHook.reset();
+        setTimerHook.reset();
+        clockHook.reset();
+        ClockWindowTest::TearDown();
+    }
+    // A tick as the timer delivers it, at the reading `At`.
+    void TickAt(const SYSTEMTIME& At)
+    {
+        Now = At;
+        Armed = 0;
+        Tolerance = 0;
+        form->Timer1Timer(form->Timer1);
+    }
+    // The time line for the reading `At` in this machine's zone.
+    static std::string TimeLineAt(const SYSTEMTIME& At)
+    {
+        FILETIME universal{}, local{};
+        SystemTimeToFileTime(&At, &universal);
+        FileTimeToLocalFileTime(&universal, &local);
+        SYSTEMTIME time{};
+        FileTimeToSystemTime(&local, &time);
+        return FormatLongTime(UserTimeFormat(), time.wHour, time.wMinute, time.wSecond);
+    }
+
+    static inline SYSTEMTIME Now{};
+    static inline UINT Armed = 0;
+    // What a timer that may be coalesced was asked to allow (Windows 8 and later, and Wine).
+    static inline ULONG Tolerance = 0;
+    // The system's own, once the program has looked it up.
+    static inline SetCoalescableTimerFunction setCoalescableTimer = nullptr;
+
+private:
+    static void WINAPI Read(FILETIME* Time) { SystemTimeToFileTime(&Now, Time); }
+    static UINT_PTR WINAPI Arm(HWND Window, UINT_PTR Id, UINT Elapse, TIMERPROC Procedure)
+    {
+        Armed = Elapse;
+        return setTimer(Window, Id, Elapse, Procedure);
+    }
+    static UINT_PTR WINAPI ArmCoalescable(HWND Window, UINT_PTR Id, UINT Elapse,
+                                          TIMERPROC Procedure, ULONG Delay)
+    {
+        Armed = Elapse;
+        Tolerance = Delay;
+        return setCoalescableTimer(Window, Id, Elapse, Procedure, Delay);
+    }
+    // The program looks SetCoalescableTimer up at run time: it gets the recording one.
+    static FARPROC WINAPI LookUp(HMODULE Module, LPCSTR Name)
+    {
+        FARPROC found = getProcAddress(Module, Name);
+        if (!found || IS_INTRESOURCE(Name) || std::string_view(Name) != "SetCoalescableTimer")
+            return found;
+        setCoalescableTimer =
+            reinterpret_cast<SetCoalescableTimerFunction>(reinterpret_cast<void (*)()>(found));
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&ArmCoalescable));
+    }
+
+    static inline SetTimerFunction setTimer = nullptr;
+    static inline GetProcAddressFunction getProcAddress = nullptr;
+    // Put in after the form is made, taken out before it goes.
+    std::optional<ImportHook<ReadClock>> clockHook;
+    std::optional<ImportHook<SetTimerFunction>> setTimerHook;
+    std::optional<ImportHook<GetProcAddressFunction>> lookUpHook;
+};
+
 } // namespace
+
+// Every tick aims the next one just after the next whole or half second of its own reading, so
+// the time line changes when the second does, whenever the clock was started.
+TEST_F(ClockTickTest, EachTickShowsItsReadingAndAimsJustAfterTheNextHalfSecond)
+{
+    struct Case {
+        const char* what;
+        SYSTEMTIME reading;
+        UINT delay;
+    };
+    const Case cases[] = {
+        {"just after a whole second", Utc(2026, 12, 16, 12, 0, 5, 3), 499},
+        {"just before a half second", Utc(2026, 12, 16, 12, 0, 5, 498), 4},
+        {"just after a half second", Utc(2026, 12, 16, 12, 0, 5, 501), 501},
+        {"exactly on a whole second", Utc(2026, 12, 16, 12, 0, 6, 0), 502},
+        // Aimed at 12:00:07.002, delivered early: the old second stays only until the one missed.
+        {"an early arrival", Utc(2026, 12, 16, 12, 0, 6, 999), 3},
+        {"the second it missed", Utc(2026, 12, 16, 12, 0, 7, 3), 499},
+        {"before midnight", Utc(2026, 12, 31, 23, 59, 59, 700), 302},
+        {"after midnight", Utc(2027, 1, 1, 0, 0, 0, 2), 500},
+        // 01:00 universal time: central Europe moves its clocks an hour on.
+        {"before a daylight-saving switch", Utc(2026, 3, 29, 0, 59, 59, 900), 102},
+        {"after a daylight-saving switch", Utc(2026, 3, 29, 1, 0, 0, 2), 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TickAt(c.reading);
+        EXPECT_EQ(Armed, c.delay);
+        // Never put together with other timers, where the system would.
+        if (setCoalescableTimer) {
+            EXPECT_EQ(Tolerance, static_cast<ULONG>(TIMERV_NO_COALESCING));
+        }
+        EXPECT_EQ(form->shlTime->Caption(), TimeLineAt(c.reading));
+    }
+    // The beat of the same reading: @041 begins at 00:00:00 universal time.
+    TickAt(Utc(2026, 12, 15, 0, 0, 0, 4));
+    EXPECT_EQ(form->shlIT->Caption(), "@041");
+}
+
+// The system time was set, the zone changed or the machine woke from sleep: the posted message
+// itself ticks and re-aims, no timer needed (only the window's own messages are dispatched).
+TEST_F(ClockTickTest, ATimeChangeOrAResumeTicksAtOnce)
+{
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM kind;
+        bool ticks;
+    };
+    const Case cases[] = {
+        {"time changed", WM_TIMECHANGE, 0, true},
+        {"resumed by itself", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, true},
+        {"resumed by the user", WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, true},
+        {"going to sleep", WM_POWERBROADCAST, PBT_APMSUSPEND, false},
+    };
+    int second = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TickAt(Utc(2026, 12, 16, 12, 0, 1, 0));
+        const std::string before = form->shlTime->Caption();
+        Now = Utc(2026, 12, 16, 12, 0, ++second, 300);
+        Armed = 0;
+        ASSERT_TRUE(PostMessageW(form->Handle(), c.message, c.kind, 0));
+        MSG msg;
+        while (PeekMessageW(&msg, form->Handle(), 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        EXPECT_EQ(form->shlTime->Caption(), c.ticks ? TimeLineAt(Now) : before);
+        EXPECT_EQ(Armed, c.ticks ? 202u : 0u);
+    }
+}
 
 TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)
 {

@@ -50,3 +50,23 @@ TEST(Timer, AnErrorInOnTimerGoesToTheApplicationAndTheTimerGoesOn)
     Application->OnException = nullptr;
     EXPECT_EQ(errors, ticks);
 }
+
+// Aligned from a reading 10 ms before a whole second, a timer of a one-second interval fires
+// just after that second, once; the next comes a whole interval later unless aimed again.
+TEST(Timer, AnAlignedTimerFiresOnceAtItsAimAndThenEveryInterval)
+{
+    EnsureApplication();
+    int ticks = 0;
+    TTimer timer(nullptr);
+    timer.SetInterval(1000);
+    timer.SetOnTimer([&](TObject*) { ++ticks; });
+    constexpr ULONGLONG second = 10'000'000;
+    const ULONGLONG reading = 13'000'000'000 * second - 10 * 10'000;
+    timer.Align(FILETIME{static_cast<DWORD>(reading), static_cast<DWORD>(reading >> 32)});
+    const auto aligned = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PumpUntil([&] { return ticks == 1; }, 900ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - aligned, 900ms);
+    PumpMessages(300ms);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(PumpUntil([&] { return ticks == 2; }, 3s));
+}

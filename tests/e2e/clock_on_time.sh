@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The clock's lines change on the screen when their values change, seen from outside against the
+# system clock (tests/e2e/watch/screen_watch.c polls the screen every 2 ms):
+#   clock_on_time.sh time QIM.EXE   the time line changes within 20 ms after each whole second,
+#                                   once a second, over 15 s, on each of several starts
+#   clock_on_time.sh beat QIM.EXE   with the clock moved on (libfaketime, the same offset for the
+#                                   clock and the watcher) so that a beat begins during the watch,
+#                                   the Internet Time line changes within 20 ms after that second
+# A start that a busy machine held up is tried again (watch/changes.py tells the two apart); a
+# start that came late while every process involved could run fails at once.
+# Runs inside the test run's Wine session (scripts/test.sh), as a ctest entry.
+set -euo pipefail
+# shellcheck source=scripts/env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/env.sh"
+mode=$1 exe=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+drive=$(dirname "$exe")/qimdrive.exe
+
+fail() { printf 'on-time test: %s\n' "$*" >&2; exit 1; }
+
+work=$(mktemp -d)
+clock=
+cleanup() {
+    [[ -n $clock ]] && kill "$clock" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cc -O2 -o "$work/screen_watch" "$here/watch/screen_watch.c" -lX11 || fail "cannot build the watcher"
+
+# The processes whose waiting for a processor can hold up a change on the screen: the X server
+# (its lock file holds its pid) and this prefix's wineserver (it works in a folder named after the
+# prefix's device and inode); the clock itself is added per start.
+helpers=()
+display=${DISPLAY#:}
+[[ -r /tmp/.X${display%%.*}-lock ]] && helpers+=("$(tr -d ' ' </tmp/.X"${display%%.*}"-lock)")
+server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+for pid in $(pgrep -x wineserver64 || pgrep -x wineserver || true); do
+    cwd=$(readlink "/proc/$pid/cwd" 2>/dev/null || true)
+    [[ ${cwd##*/} == "$server_dir" ]] && helpers+=("$pid")
+done
+
+# faketime's offset for the clock and the watcher: none, or whole seconds (the clock's phase
+# within the second stays the real one).
+offset=0
+faked() {
+    if ((offset == 0)); then
+        "$@"
+    else
+        LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="+$offset" \
+            FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
+    fi
+}
+
+start=0
+start_clock() {
+    start=$((start + 1))
+    local dir=$work/start$start
+    mkdir "$dir"
+    cp "$exe" "$dir/QIM.EXE"
+    printf '[Window]\r\nLeft=0\r\nTop=0\r\n' >"$dir/QIM.INI"
+    (cd "$dir" && faked exec "$QIM_WINE" QIM.EXE >"$dir/log" 2>&1 </dev/null 9>&-) &
+    clock=$!
+    "$QIM_WINE" "$drive" wait 30000 >/dev/null || fail "the clock did not show (start $start)"
+}
+stop_clock() {
+    "$QIM_WINE" "$drive" close 20000 >/dev/null || fail "the clock did not close"
+    wait "$clock" 2>/dev/null || true
+    clock=
+}
+# watch SECONDS TOP: the band of a line (the window's top left is at 0,0; the bands lie below the
+# sizing frame: the time line at client top 10, the Internet Time line at 36).
+watch() {
+    faked "$work/screen_watch" "$1" 0 "$2" 162 25 "$clock" "${helpers[@]}" >"$work/changes"
+}
+
+# judge LINE time FROM TO | judge LINE beat SECOND FROM: changes.py's verdict on this start's
+# watch: a pass is counted, a start held up by a busy machine is shown and left for another try,
+# a late one fails the test.
+judge() {
+    local line=$1 mode=$2 status=0
+    python3 "$here/watch/changes.py" "$mode" "$work/changes" "$3" "$4" >"$work/verdict" ||
+        status=$?
+    local last=$4
+    [[ $mode == beat ]] && last=$3
+    printf 'start %d: lag after the second, median, worst (ms) and changes: %s\n' "$start" \
+        "$(python3 "$here/watch/changes.py" lags "$work/changes" "$3" "$last" || true)"
+    case $status in
+    0) passed=$((passed + 1)) ;;
+    3) cat "$work/verdict"; echo "start $start: held up by a busy machine, tried again" ;;
+    *) cat "$work/verdict"; fail "start $start: the $line did not change on time" ;;
+    esac
+}
+
+deadline=$((SECONDS + 105))
+passed=0
+case $mode in
+time)
+    wanted=3
+    while ((passed < wanted)); do
+        ((SECONDS + 22 < deadline)) || fail "only $passed of $wanted starts were measured undisturbed in time"
+        start_clock
+        from=$(($(date +%s) + 1))
+        watch 16.5 12
+        stop_clock
+        judge "time line" time "$from" $((from + 14))
+    done
+    echo "on-time test: the time line changed within 20 ms after each second on $passed starts"
+    ;;
+beat)
+    wanted=2
+    while ((passed < wanted)); do
+        ((SECONDS + 20 < deadline)) || fail "only $passed of $wanted starts were measured undisturbed in time"
+        # A beat begins 8 s from now on the faked clock: beat k begins at the first whole
+        # second not before k * 86.4 s after midnight of UTC+1.
+        read -r offset beat < <(python3 -c '
+import time
+now = int(time.time())
+day = (now + 3600) // 86400 * 86400 - 3600
+k = ((now + 8 - day) * 10 + 863) // 864
+beat = day + (864 * k + 9) // 10
+print(beat - (now + 8), beat)')
+        start_clock
+        # The change must come while the watch runs, after a second for the new window to
+        # settle.
+        now=$(($(date +%s) + offset))
+        if ((now + 2 >= beat)); then
+            echo "start $start: the clock came up after the beat, tried again"
+            stop_clock
+            continue
+        fi
+        watch $((beat + 3 - now)) 39
+        stop_clock
+        judge "Internet Time line" beat "$beat" $((now + 2))
+    done
+    echo "on-time test: the Internet Time line changed within 20 ms after its beat's second on $passed starts"
+    ;;
+*) fail "unknown mode $mode" ;;
+esac

@@ -1,0 +1,109 @@
+/* Watches a rectangle of the X screen and tells when its pixels change, by the system clock.
+ *   screen_watch SECONDS X Y WIDTH HEIGHT [PID...]
+ * Polls the root window every 2 ms for SECONDS and prints one line per change:
+ *   change TIME PREVIOUS GAP WAIT
+ * TIME is CLOCK_REALTIME at the poll that saw the change and PREVIOUS that of the poll before it
+ * (the change happened in between), in seconds. GAP is the longest pause between two polls since
+ * the last whole second and WAIT how long the threads of the given processes (the clock, the X
+ * server ...) waited for a processor in that time, both in milliseconds: together they tell a
+ * change that a busy machine held up from one that came late by itself. */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static double Now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return (double)t.tv_sec + t.tv_nsec / 1e9;
+}
+
+/* Nanoseconds that every thread of the processes has spent waiting on a run queue. */
+static unsigned long long RunQueueWait(char** pids, int count)
+{
+    unsigned long long total = 0;
+    for (int i = 0; i < count; ++i) {
+        char path[600];
+        snprintf(path, sizeof path, "/proc/%s/task", pids[i]);
+        DIR* tasks = opendir(path);
+        if (!tasks)
+            continue;
+        struct dirent* task;
+        while ((task = readdir(tasks)) != NULL) {
+            if (task->d_name[0] == '.')
+                continue;
+            snprintf(path, sizeof path, "/proc/%s/task/%s/schedstat", pids[i], task->d_name);
+            FILE* file = fopen(path, "r");
+            unsigned long long running = 0, waiting = 0;
+            if (file && fscanf(file, "%llu %llu", &running, &waiting) == 2)
+                total += waiting;
+            if (file)
+                fclose(file);
+        }
+        closedir(tasks);
+    }
+    return total;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 6) {
+        fprintf(stderr, "usage: %s SECONDS X Y WIDTH HEIGHT [PID...]\n", argv[0]);
+        return 2;
+    }
+    const double seconds = atof(argv[1]);
+    const int x = atoi(argv[2]), y = atoi(argv[3]);
+    const unsigned width = (unsigned)atoi(argv[4]), height = (unsigned)atoi(argv[5]);
+    char** pids = argv + 6;
+    const int pidCount = argc - 6;
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "screen_watch: cannot open the display\n");
+        return 1;
+    }
+    const Window root = DefaultRootWindow(display);
+    unsigned char* last = NULL;
+    const double end = Now() + seconds;
+    double previous = Now(), gap = 0;
+    long second = (long)previous;
+    unsigned long long waitBase = RunQueueWait(pids, pidCount);
+    const struct timespec pause = {0, 2000000};
+    for (;;) {
+        XImage* image = XGetImage(display, root, x, y, width, height, AllPlanes, ZPixmap);
+        const double now = Now();
+        if (!image) {
+            fprintf(stderr, "screen_watch: cannot read the screen\n");
+            return 1;
+        }
+        if (now - previous > gap)
+            gap = now - previous;
+        if ((long)now != second) {
+            /* A new whole second: measure what happens after it from here. */
+            second = (long)now;
+            gap = now - previous;
+            waitBase = RunQueueWait(pids, pidCount);
+        }
+        const size_t bytes = (size_t)image->bytes_per_line * height;
+        if (!last)
+            last = malloc(bytes);
+        else if (memcmp(image->data, last, bytes) != 0) {
+            const unsigned long long waited = RunQueueWait(pids, pidCount) - waitBase;
+            printf("change %.6f %.6f %.3f %.3f\n", now, previous, gap * 1000, waited / 1e6);
+            fflush(stdout);
+        }
+        memcpy(last, image->data, bytes);
+        XDestroyImage(image);
+        previous = now;
+        if (now >= end)
+            break;
+        nanosleep(&pause, NULL);
+    }
+    XCloseDisplay(display);
+    free(last);
+    return 0;
+}

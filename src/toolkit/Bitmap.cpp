@@ -204,10 +204,7 @@ void TBitmap::LoadFromFile(const std::string& FileName)
     // The platform's loader reads past the end of a file that is shorter than its headers say.
     // It is given the full path: with a bare name Wine's loader finds a file of that name beside
     // the program before the one in the current folder that was just read.
-    const std::wstring name = Wide(FileName);
-    wchar_t fullPath[MAX_PATH] = {};
-    const DWORD length = GetFullPathNameW(name.c_str(), MAX_PATH, fullPath, nullptr);
-    const std::wstring path = length > 0 && length < MAX_PATH ? fullPath : name;
+    const std::wstring path = FullPathName(Wide(FileName));
     const BitmapHandle loaded(
         BitmapFileIsComplete(bytes)
             ? static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,

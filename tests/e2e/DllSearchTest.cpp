@@ -55,25 +55,32 @@ std::vector<std::wstring> ComboItems(HWND window)
     return items;
 }
 
-class DllOverride {
+// While it lives, Wine prefers a DLL beside any QIM.EXE to its own for these names, as Windows does
+// for DLLs that are not known system DLLs: the per-program form of WINEDLLOVERRIDES, which a
+// program started from this one would not take from its environment.
+class NativeFirst {
 public:
-    explicit DllOverride(const wchar_t* value)
+    NativeFirst()
     {
-        wchar_t old[512] = {};
-        hadOld_ = GetEnvironmentVariableW(L"WINEDLLOVERRIDES", old, 512) > 0;
-        old_ = old;
-        SetEnvironmentVariableW(L"WINEDLLOVERRIDES", value);
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        static const wchar_t value[] = L"native,builtin";
+        for (const wchar_t* name : {L"uxtheme", L"dwmapi", L"winspool.drv"})
+            RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                           sizeof value);
+        RegCloseKey(key);
+        set_ = true;
     }
-    ~DllOverride()
-    {
-        SetEnvironmentVariableW(L"WINEDLLOVERRIDES", hadOld_ ? old_.c_str() : nullptr);
-    }
-    DllOverride(const DllOverride&) = delete;
-    DllOverride& operator=(const DllOverride&) = delete;
+    ~NativeFirst() { RegDeleteKeyW(HKEY_CURRENT_USER, Key); }
+    NativeFirst(const NativeFirst&) = delete;
+    NativeFirst& operator=(const NativeFirst&) = delete;
+    bool Set() const { return set_; }
 
 private:
-    bool hadOld_ = false;
-    std::wstring old_;
+    static constexpr const wchar_t* Key = L"Software\\Wine\\AppDefaults\\QIM.EXE\\DllOverrides";
+    bool set_ = false;
 };
 
 } // namespace
@@ -88,7 +95,8 @@ TEST(DllSearch, StandInsBesideTheProgramAreNeverLoadedAndThePrinterFacesAreStill
         ASSERT_TRUE(std::filesystem::exists(StubFolder() / name)) << name;
     for (const char* name : Planted)
         std::filesystem::copy_file(StubFolder() / name, beside / name);
-    const DllOverride nativeFirst(L"uxtheme,dwmapi=n,b;winspool.drv=n,b");
+    const NativeFirst nativeFirst;
+    ASSERT_TRUE(nativeFirst.Set());
     {
         ClockProcess clock(exe);
         HWND window = clock.WaitForClockWindow(20s);

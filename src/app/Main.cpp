@@ -5,12 +5,15 @@
 #include "app/Option.h"
 #include "app/StartupTrace.h"
 #include "app/logic/Beat.h"
+#include "app/logic/WindowPlace.h"
 #include "toolkit/IniFiles.h"
+#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 TfrmMain* frmMain = nullptr;
 std::string SettingsFileName;
@@ -36,6 +39,26 @@ std::string LocaleText(LCTYPE type, const char* fallback)
     wchar_t buffer[80];
     const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, std::size(buffer));
     return length > 0 ? Utf8(std::wstring_view(buffer, static_cast<size_t>(length - 1))) : fallback;
+}
+
+std::vector<MonitorArea> MonitorAreas()
+{
+    std::vector<MonitorArea> monitors;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR Monitor, HDC, LPRECT Area, LPARAM Data) -> BOOL {
+            const int dpi = static_cast<int>(OnDemand::GetDpiForMonitor(Monitor));
+            try {
+                reinterpret_cast<std::vector<MonitorArea>*>(Data)->push_back(
+                    {Area->left, Area->top, Area->right, Area->bottom,
+                     dpi ? dpi : ScreenPixelsPerInch()});
+            } catch (...) {
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
 }
 
 } // namespace
@@ -172,6 +195,12 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         info->ptMinTrackSize = POINT{ScaleValue(MinimumTrackSize), ScaleValue(MinimumTrackSize)};
         return result;
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // Where the press was on the screen, in pixels: the pointer may have moved on since.
+        pressPoint_ = POINT{static_cast<short>(LOWORD(LParam)), static_cast<short>(HIWORD(LParam))};
+        ::ClientToScreen(Handle(), &pressPoint_);
+        break;
     case WM_CAPTURECHANGED:
         // Another window took the mouse: no button release will come to end the drag.
         if (reinterpret_cast<HWND>(LParam) != Handle())
@@ -252,10 +281,18 @@ void TfrmMain::ReadSettings()
     }
     applied("Window", "StayOn");
     StartupMark("settings: stay on top, tray icon");
-    readInteger("Window", "Top", 0, [this](int Value) { SetTop(Value); });
-    readInteger("Window", "Left", 0, [this](int Value) { SetLeft(Value); });
-    readInteger("Window", "Height", DefaultWindowHeight, [this](int Value) { SetHeight(Value); });
-    readInteger("Window", "Width", DefaultWindowWidth, [this](int Value) { SetWidth(Value); });
+    RECT bounds{0, 0, DefaultWindowWidth, DefaultWindowHeight};
+    readInteger("Window", "Top", 0, [&](int Value) { bounds.top = Value; });
+    readInteger("Window", "Left", 0, [&](int Value) { bounds.left = Value; });
+    readInteger("Window", "Height", DefaultWindowHeight, [&](int Value) { bounds.bottom = Value; });
+    readInteger("Window", "Width", DefaultWindowWidth, [&](int Value) { bounds.right = Value; });
+    // The place is found again on the monitor it was taken on, and laid out at that one's DPI.
+    const ScreenPlace place =
+        PlaceOnScreen(bounds.left, bounds.top, ini.ReadInteger("Window", "PixelsPerInch", 0),
+                      CurrentPPI(), MonitorAreas());
+    applied("Window", "PixelsPerInch");
+    SetCurrentPPI(place.Dpi);
+    SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), bounds.right, bounds.bottom);
     BringOnScreen();
     StartupMark("settings: window bounds");
 
@@ -306,6 +343,7 @@ void TfrmMain::WriteSettings()
 
     writeInteger("Window", "Top", Top());
     writeInteger("Window", "Left", Left());
+    writeInteger("Window", "PixelsPerInch", CurrentPPI());
     writeInteger("Window", "Height", Height());
     writeInteger("Window", "Width", Width());
     writeBool("Window", "StayOn", pomStayOn->Checked());
@@ -383,26 +421,43 @@ void TfrmMain::ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local)
         BeatText(BeatOfUniversalTime(Universal.wHour, Universal.wMinute, Universal.wSecond)));
 }
 
-void TfrmMain::shlTimeMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y)
+void TfrmMain::shlTimeMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int, int)
 {
     if (Button != mbLeft)
         return;
     Dragging = true;
-    DragStart = POINT{X, Y};
+    DragStart = pressPoint_;
+    if (Sender == Image1)
+        GetWindowRect(Handle(), &dragStartRect_);
+    else
+        dragStartRect_ = static_cast<TControl*>(Sender)->ScaledBoundsRect();
 }
 
-void TfrmMain::Image1MouseMove(TObject*, TShiftState, int X, int Y)
+POINT TfrmMain::DragTravel() const
 {
-    if (Dragging)
-        SetBounds(Left() + X - DragStart.x, Top() + Y - DragStart.y, Width(), Height());
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    return {pointer.x - DragStart.x, pointer.y - DragStart.y};
 }
 
-void TfrmMain::shlTimeMouseMove(TObject* Sender, TShiftState, int X, int Y)
+void TfrmMain::Image1MouseMove(TObject*, TShiftState, int, int)
+{
+    if (!Dragging)
+        return;
+    // Placed in pixels: every pixel is reachable, and the layout bounds follow from the window.
+    const POINT travel = DragTravel();
+    SetWindowPos(Handle(), nullptr, dragStartRect_.left + travel.x, dragStartRect_.top + travel.y,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TfrmMain::shlTimeMouseMove(TObject* Sender, TShiftState, int, int)
 {
     if (!Dragging)
         return;
     auto* line = static_cast<TControl*>(Sender);
-    line->SetBounds(line->Left() + X - DragStart.x, line->Top() + Y - DragStart.y, line->Width(),
+    const POINT travel = DragTravel();
+    line->SetBounds(line->UnscaleValue(dragStartRect_.left + travel.x),
+                    line->UnscaleValue(dragStartRect_.top + travel.y), line->Width(),
                     line->Height());
 }
 

@@ -46,7 +46,8 @@ public:
 
     // True while a left-button drag of the window or of a line is in progress.
     bool Dragging = false;
-    // The press point of the drag, in the pressed control's coordinates.
+    // The pointer's screen position at the press. The drag follows the pointer's travel from
+    // there in pixels, so a window or line that moves under a still pointer stays where it is.
     POINT DragStart{};
 
     void FormCreate(TObject* Sender);
@@ -97,8 +98,15 @@ private:
     // A clock wholly outside every monitor goes onto the nearest monitor's work area, keeping
     // its size.
     void BringOnScreen();
+    // How far the pointer has moved on the screen since the press, in pixels.
+    POINT DragTravel() const;
 
     TimeFormatSettings timeFormat_;
+    // At the press: the window's rectangle on the screen, or the pressed line's in the client
+    // area, in pixels.
+    RECT dragStartRect_{};
+    // The screen point of the last press of the left button, in pixels.
+    POINT pressPoint_{};
     // "Section/Key" of each setting read and applied at creation.
     std::set<std::string> readKeys_;
     bool settingsWritten_ = false;

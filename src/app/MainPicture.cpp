@@ -99,12 +99,21 @@ std::optional<LoadedPicture> TakePictureReadAhead(const std::string& FileName, S
 // from the main display's.
 int StartDpi(const TIniFile& ini)
 {
+    const int left = ini.ReadInteger("Window", "Left", 0);
+    const int top = ini.ReadInteger("Window", "Top", 0);
+    const auto monitorDpiAt = [&](int dpi) {
+        const POINT place{ScaleToDpi(left, dpi), ScaleToDpi(top, dpi)};
+        return static_cast<int>(
+            OnDemand::GetDpiForMonitor(MonitorFromPoint(place, MONITOR_DEFAULTTONEAREST)));
+    };
+    // As the settings read places the window: at the DPI the place was taken at while a monitor
+    // of that DPI holds it, else at the system DPI on whichever monitor that gives.
+    const int saved = ini.ReadInteger("Window", "PixelsPerInch", 0);
+    if (saved > 0 && monitorDpiAt(saved) == saved)
+        return saved;
     const int system = ScreenPixelsPerInch();
-    const POINT place{ScaleToDpi(ini.ReadInteger("Window", "Left", 0), system),
-                      ScaleToDpi(ini.ReadInteger("Window", "Top", 0), system)};
-    const UINT monitor =
-        OnDemand::GetDpiForMonitor(MonitorFromPoint(place, MONITOR_DEFAULTTONEAREST));
-    return monitor ? static_cast<int>(monitor) : system;
+    const int monitor = monitorDpiAt(system);
+    return monitor ? monitor : system;
 }
 
 } // namespace

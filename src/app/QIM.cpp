@@ -15,6 +15,7 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    OnDemand::RestrictDllSearch();
     StartupMark("WinMain");
     std::wstring markerName;
     try {

@@ -22,9 +22,14 @@ public:
     Trace() { Add("static initialisation"); }
     ~Trace()
     {
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        if (FILE* file = _wfopen((std::wstring(path) + L".trace").c_str(), L"w")) {
+        std::wstring path(MAX_PATH, L'\0');
+        DWORD length = 0;
+        // Grown until the name fits: a folder's path can be longer than MAX_PATH.
+        while ((length = GetModuleFileNameW(nullptr, path.data(),
+                                            static_cast<DWORD>(path.size()))) == path.size())
+            path.resize(path.size() * 2);
+        path.resize(length);
+        if (FILE* file = _wfopen((path + L".trace").c_str(), L"w")) {
             for (const Mark& mark : marks_)
                 std::fprintf(file, "%lld %s\n", mark.counter, mark.step);
             std::fclose(file);

@@ -261,11 +261,11 @@ void TControl::DeliverMouseMove(TShiftState Shift, int X, int Y)
     MouseMove(Shift, X, Y);
 }
 
-void TControl::DeliverMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+void TControl::DeliverMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y, bool Inside)
 {
     if (Button == mbLeft && leftPressed_) {
         leftPressed_ = false;
-        if (X >= 0 && Y >= 0 && X < width_ && Y < height_)
+        if (Inside)
             Click();
     }
     MouseUp(Button, Shift, X, Y);

@@ -115,7 +115,9 @@ public:
     // Mouse input, delivered by the parent window's routing in this control's coordinates.
     void DeliverMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     void DeliverMouseMove(TShiftState Shift, int X, int Y);
-    void DeliverMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Inside: whether the release was over the control, tested in pixels (its last pixel column
+    // and row round to its width and height in layout values).
+    void DeliverMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y, bool Inside);
     void DeliverDblClick() { DblClick(); }
     void DeliverMouseEnter() { MouseEnter(); }
     void DeliverMouseLeave() { MouseLeave(); }

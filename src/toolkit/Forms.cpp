@@ -368,14 +368,23 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case CM_RELEASE:
         delete this;
         return 0;
+    case WM_GETDPISCALEDSIZE: {
+        // Windows would scale the pixel size, which rounds differently from the layout: ask for
+        // the layout's own size at the new DPI, so that moving back and forth keeps the size.
+        auto* size = reinterpret_cast<SIZE*>(LParam);
+        const int dpi = static_cast<int>(WParam);
+        *size = SIZE{ScaleToDpi(Width(), dpi), ScaleToDpi(Height(), dpi)};
+        return TRUE;
+    }
     case WM_DPICHANGED: {
-        // Moved to a monitor of another DPI: the same layout at the new DPI, in the rectangle
-        // that Windows suggests for it.
+        // Moved to a monitor of another DPI: the same layout at the new DPI, at the top left that
+        // Windows suggests. The suggested size is the old pixel size scaled, not the layout's.
+        const int width = Width();
+        const int height = Height();
         SetCurrentPPI(LOWORD(WParam));
         const auto* suggested = reinterpret_cast<const RECT*>(LParam);
-        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, ScaleValue(width),
+                     ScaleValue(height), SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     }

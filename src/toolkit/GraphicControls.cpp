@@ -57,7 +57,8 @@ void TWinControl::RouteMouse(UINT Msg, WPARAM WParam, LPARAM LParam)
             if (GetCapture() == window_.Get())
                 ReleaseCapture();
         }
-        target->DeliverMouseUp(button, shift, local.x, local.y);
+        const RECT area = target == this ? ScaledClientRect() : targetBounds;
+        target->DeliverMouseUp(button, shift, local.x, local.y, PtInRect(&area, point) != FALSE);
     };
 
     switch (Msg) {

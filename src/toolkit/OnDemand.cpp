@@ -4,12 +4,37 @@
 
 #include <string>
 
+#include <winspool.h>
+
+HMODULE LoadSystemLibrary(const char* Name)
+{
+    const std::wstring name = Wide(Name);
+    // Only from the system folder: a DLL of the same name beside the program, or in the current
+    // folder, is never loaded.
+    if (HMODULE module = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
+        return module;
+    // Windows 7 without its DLL-search update does not know the flag: the full path instead.
+    if (GetLastError() != ERROR_INVALID_PARAMETER)
+        return nullptr;
+    UINT size = GetSystemDirectoryW(nullptr, 0);
+    if (size == 0)
+        return nullptr;
+    std::wstring path(size, L'\0');
+    size = GetSystemDirectoryW(path.data(), size);
+    if (size == 0 || size >= path.size())
+        return nullptr;
+    path.resize(size);
+    path += L'\\';
+    path += name;
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 FARPROC TOnDemandLibrary::Address(const char* Name)
 {
     if (!module_) {
-        module_ = LibraryHandle(LoadLibraryW(Wide(name_).c_str()));
+        module_ = LibraryHandle(LoadSystemLibrary(name_));
         if (!module_)
-            RaiseLastOSError(std::string("LoadLibraryW ") + name_);
+            RaiseLastOSError(std::string("LoadLibraryExW ") + name_);
     }
     FARPROC address = GetProcAddress(module_.Get(), Name);
     if (!address)
@@ -20,7 +45,7 @@ FARPROC TOnDemandLibrary::Address(const char* Name)
 FARPROC TOnDemandLibrary::FindAddress(const char* Name)
 {
     if (!module_)
-        module_ = LibraryHandle(LoadLibraryA(name_));
+        module_ = LibraryHandle(LoadSystemLibrary(name_));
     return module_ ? GetProcAddress(module_.Get(), Name) : nullptr;
 }
 
@@ -39,6 +64,12 @@ TOnDemandLibrary& UserLibrary()
 TOnDemandLibrary& ShellCoreLibrary()
 {
     static TOnDemandLibrary library("shcore.dll");
+    return library;
+}
+
+TOnDemandLibrary& PrintSpoolerLibrary()
+{
+    static TOnDemandLibrary library("winspool.drv");
     return library;
 }
 
@@ -82,6 +113,29 @@ UINT GetDpiForMonitor(HMONITOR Monitor)
     const auto function = ShellCoreLibrary().FunctionIfPresent<Function>("GetDpiForMonitor");
     UINT x = 0, y = 0;
     return function && SUCCEEDED(function(Monitor, effectiveDpi, &x, &y)) ? y : 0;
+}
+
+void RestrictDllSearch()
+{
+    using Function = BOOL(WINAPI*)(DWORD);
+    // kernel32 is loaded in every process; GetModuleHandleW loads nothing.
+    if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll"))
+        if (auto set = reinterpret_cast<Function>(
+                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDefaultDllDirectories"))))
+            set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE Buffer, DWORD Size, LPDWORD Needed,
+                   LPDWORD Returned)
+{
+    return PrintSpoolerLibrary().Function<decltype(&::EnumPrintersW)>("EnumPrintersW")(
+        Flags, Name, Level, Buffer, Size, Needed, Returned);
+}
+
+BOOL GetDefaultPrinterW(LPWSTR Buffer, LPDWORD Size)
+{
+    return PrintSpoolerLibrary().Function<decltype(&::GetDefaultPrinterW)>("GetDefaultPrinterW")(
+        Buffer, Size);
 }
 
 void SetDpiAwareness()

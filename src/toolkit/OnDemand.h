@@ -1,7 +1,7 @@
 #pragma once
 // System libraries that only some commands need, loaded on the first call instead of at start-up:
 // the common dialogs library drags in the print spooler and its Unix libraries, which a clock
-// that nobody opens a dialog in never needs.
+// that nobody opens a dialog in never needs. They are loaded from the system folder only.
 
 #include "toolkit/Handles.h"
 
@@ -50,6 +50,11 @@ TOnDemandLibrary& CommonDialogLibrary();
 TOnDemandLibrary& UserLibrary();
 // shcore (Windows 8.1 and later), for the DPI of each monitor.
 TOnDemandLibrary& ShellCoreLibrary();
+// The print spooler, which only the printer pass of the font list needs.
+TOnDemandLibrary& PrintSpoolerLibrary();
+
+// A system library by name, from the system folder only; null (with the last error) if it fails.
+HMODULE LoadSystemLibrary(const char* Name);
 
 // The common dialog functions, called through CommonDialogLibrary(); same contracts as the
 // platform's.
@@ -60,6 +65,16 @@ DWORD CommDlgExtendedError();
 
 // The DPI a window is shown at, or 0 where Windows has no DPI per window (before Windows 10).
 UINT GetDpiForWindow(HWND Window);
+// Libraries are looked for in the system folder only, for the libraries that Windows loads on
+// the program's behalf too (a DLL put beside the program is not loaded). Where Windows lacks the
+// function (Windows 7 without its update) nothing changes. Called first, before any window.
+void RestrictDllSearch();
+
+// The print spooler's functions, called through PrintSpoolerLibrary(); same contracts.
+BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE Buffer, DWORD Size, LPDWORD Needed,
+                   LPDWORD Returned);
+BOOL GetDefaultPrinterW(LPWSTR Buffer, LPDWORD Size);
+
 // The DPI a window on the monitor is shown at, or 0 where Windows has no DPI per monitor. Looked
 // up at each call: it is asked for once at start.
 UINT GetDpiForMonitor(HMONITOR Monitor);

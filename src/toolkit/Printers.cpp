@@ -1,5 +1,7 @@
 #include "toolkit/Printers.h"
 
+#include "toolkit/OnDemand.h"
+
 #include <winspool.h>
 
 #include <memory>
@@ -11,16 +13,21 @@ const std::vector<std::string>& TPrinter::Printers()
     constexpr DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
     DWORD needed = 0;
     DWORD count = 0;
-    EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count);
     std::vector<std::string> names;
-    if (needed > 0) {
-        std::vector<BYTE> buffer(needed);
-        if (EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &count)) {
-            const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
-            for (DWORD i = 0; i < count; ++i)
-                if (info[i].pPrinterName)
-                    names.push_back(Utf8(info[i].pPrinterName));
+    try {
+        OnDemand::EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count);
+        if (needed > 0) {
+            std::vector<BYTE> buffer(needed);
+            if (OnDemand::EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed,
+                                        &count)) {
+                const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+                for (DWORD i = 0; i < count; ++i)
+                    if (info[i].pPrinterName)
+                        names.push_back(Utf8(info[i].pPrinterName));
+            }
         }
+    } catch (const EOSError&) {
+        // No print spooler to ask: no printers.
     }
     printers_ = std::move(names);
     printersRead_ = true;
@@ -50,12 +57,17 @@ std::string TPrinter::CurrentDevice()
     if (printerIndex_ >= 0)
         return Printers().at(static_cast<size_t>(printerIndex_));
     DWORD size = 0;
-    GetDefaultPrinterW(nullptr, &size);
-    if (size == 0)
-        throw EPrinter("There is no default printer");
-    std::wstring name(size, L'\0');
-    if (!GetDefaultPrinterW(name.data(), &size))
-        throw EPrinter("There is no default printer");
+    std::wstring name;
+    try {
+        OnDemand::GetDefaultPrinterW(nullptr, &size);
+        if (size == 0)
+            throw EPrinter("There is no default printer");
+        name.assign(size, L'\0');
+        if (!OnDemand::GetDefaultPrinterW(name.data(), &size))
+            throw EPrinter("There is no default printer");
+    } catch (const EOSError&) {
+        throw EPrinter("There is no print spooler");
+    }
     name.resize(name.find(L'\0') == std::wstring::npos ? name.size() : name.find(L'\0'));
     return Utf8(name);
 }

@@ -2,6 +2,7 @@
 
 #include "toolkit/Handles.h"
 #include "toolkit/logic/DbcsText.h"
+#include "toolkit/logic/Utf8Text.h"
 
 #include <windows.h>
 
@@ -69,14 +70,19 @@ std::string Utf8(std::u8string_view text)
     return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
+// Not through the system's UTF-8 code page, which turns an unpaired surrogate of a file name into
+// U+FFFD: such a name would come back as another file's.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
 std::wstring Wide(std::string_view utf8)
 {
-    return ToWide(CP_UTF8, utf8);
+    const std::u16string wide = Utf16FromUtf8(utf8);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 std::string Utf8(std::wstring_view wide)
 {
-    return FromWide(CP_UTF8, wide);
+    return Utf8FromUtf16(std::u16string(wide.begin(), wide.end()));
 }
 
 std::string ToCp932(std::string_view utf8)
@@ -150,19 +156,6 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long 
 }
 
 namespace {
-
-std::wstring FullPathName(const std::wstring& path)
-{
-    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
-    const DWORD length =
-        full.empty()
-            ? 0
-            : GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
-        RaiseLastOSError("GetFullPathNameW");
-    full.resize(length);
-    return full;
-}
 
 // A new file beside another, named after it; deleted again unless Kept.
 class NewFileBeside {
@@ -298,19 +291,51 @@ std::string ModuleFileName()
     }
 }
 
+namespace {
+
+// Calls a platform function that fills a buffer and answers the size it needs when the buffer is
+// too small (including the terminating null) or the length it wrote (without it): asks once for
+// the size, then fills a buffer of that size, again if the answer grew meanwhile.
+template <class Call>
+std::wstring SizedFromFirstCall(Call call)
+{
+    std::wstring buffer;
+    DWORD size = call(nullptr, 0);
+    while (size > 0) {
+        buffer.assign(size, L'\0');
+        const DWORD written = call(buffer.data(), size);
+        if (written == 0)
+            break;
+        if (written < size) {
+            buffer.resize(written);
+            return buffer;
+        }
+        if (written == size) // cannot be: a size that fits is answered with less
+            break;
+        size = written;
+    }
+    return {};
+}
+
+} // namespace
+
+std::wstring FullPathName(const std::wstring& path)
+{
+    std::wstring full = SizedFromFirstCall([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+    });
+    return full.empty() ? path : full;
+}
+
 std::string Cp932SafePath(const std::string& path)
 {
     if (FromCp932(ToCp932(path)) == path)
         return path;
     const std::wstring wide = Wide(path);
-    const DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
-    if (length == 0)
+    const std::wstring shortPath = SizedFromFirstCall(
+        [&](wchar_t* buffer, DWORD size) { return GetShortPathNameW(wide.c_str(), buffer, size); });
+    if (shortPath.empty())
         return path;
-    std::wstring shortPath(length, L'\0');
-    const DWORD written = GetShortPathNameW(wide.c_str(), shortPath.data(), length);
-    if (written == 0 || written >= length)
-        return path;
-    shortPath.resize(written);
     const std::string result = Utf8(shortPath);
     return FromCp932(ToCp932(result)) == result ? result : path;
 }

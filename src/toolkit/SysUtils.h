@@ -49,8 +49,9 @@ private:
 
 // A UTF-8 literal (the program's Japanese captions and messages) as the program's text.
 std::string Utf8(std::u8string_view text);
-// The program's text for the platform's wide-character calls, and back. Malformed input becomes
-// U+FFFD rather than failing.
+// The program's text for the platform's wide-character calls, and back. An unpaired surrogate of a
+// wide text survives the round trip (see Utf8FromUtf16); malformed UTF-8 becomes U+FFFD rather
+// than failing.
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
 // The settings file's encoding. A character code page 932 cannot hold becomes "?", as the
@@ -80,6 +81,9 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
 
 std::string ModuleFileName();
+// A path made absolute (against the current folder), of any length: the buffer is sized from the
+// platform's first answer. The path as it was if the platform refuses it.
+std::wstring FullPathName(const std::wstring& path);
 // The path in a form code page 932 can hold, for the settings file: the path itself when it can,
 // else its short (8.3) form, which is ASCII, when the volume keeps one; else the path as it is.
 std::string Cp932SafePath(const std::string& path);

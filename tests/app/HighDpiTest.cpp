@@ -189,9 +189,9 @@ TEST_F(HighDpiTest, SettingsDragsAndResetsAreIn96DpiPixels)
     const POINT press{line.left + ScaleToDpi(4, dpi), line.top + ScaleToDpi(4, dpi)};
     const POINT release{press.x + ScaleToDpi(10, dpi), press.y + ScaleToDpi(6, dpi)};
     HWND window = form->Handle();
-    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
-    SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(release.x, release.y));
-    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+    SendMouseWithPointer(window, WM_LBUTTONDOWN, MK_LBUTTON, press);
+    SendMouseWithPointer(window, WM_MOUSEMOVE, MK_LBUTTON, release);
+    SendMouseWithPointer(window, WM_LBUTTONUP, 0, release);
     EXPECT_EQ(form->shlTime->Left(), 30);
     EXPECT_EQ(form->shlTime->Top(), 18);
     ExpectRect(form->shlTime->ScaledBoundsRect(),

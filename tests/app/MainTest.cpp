@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,11 @@ SYSTEMTIME Shifted(const SYSTEMTIME& universal, int offsetMinutes)
 
 class ClockWindowTest : public ClockFixture {
 protected:
-    void Send(UINT message, WPARAM keys, POINT at) { SendMouse(form->Handle(), message, keys, at); }
+    // The real pointer goes to the point first: a drag follows the pointer on the screen.
+    void Send(UINT message, WPARAM keys, POINT at)
+    {
+        SendMouseWithPointer(form->Handle(), message, keys, at);
+    }
     // A point of the picture that no clock line covers.
     POINT OnPicture() const { return {form->ClientWidth() - 5, form->ClientHeight() - 5}; }
     POINT OnTimeLine() const
@@ -380,6 +385,75 @@ TEST_F(ClockWindowTest, LeftDragOnALineMovesOnlyThatLine)
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);
     Send(WM_LBUTTONUP, 0, {start.x + 7, start.y + 50});
+}
+
+TEST_F(ClockWindowTest, ADragFollowsThePointerPixelByPixelAndStaysUnderAStillPointerAtEveryDpi)
+{
+    HWND window = form->Handle();
+    for (const int dpi : {120, 144, 168, 192}) {
+        SendDpiChanged(window, form->CurrentPPI(), dpi);
+        ASSERT_EQ(form->CurrentPPI(), dpi);
+        const RECT client = form->ScaledClientRect();
+        // Grab points on the picture, one pixel apart: each meets the scale's rounding elsewhere.
+        for (const int grab : {0, 1, 2, 3}) {
+            SetWindowPos(window, nullptr, 100, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            const RECT start = WindowRect(window);
+            POINT pointer{client.right - 4 - grab, client.bottom - 4 - grab};
+            ClientToScreen(window, &pointer);
+            const POINT press = pointer;
+            SendMouseAtScreen(window, WM_LBUTTONDOWN, MK_LBUTTON, pointer);
+            for (int step = 1; step <= 8; ++step) {
+                (step % 2 ? pointer.x : pointer.y) += 1;
+                SendMouseAtScreen(window, WM_MOUSEMOVE, MK_LBUTTON, pointer);
+                const RECT moved = WindowRect(window);
+                EXPECT_EQ(moved.left, start.left + pointer.x - press.x)
+                    << dpi << " dpi, grab " << grab << ", step " << step;
+                EXPECT_EQ(moved.top, start.top + pointer.y - press.y)
+                    << dpi << " dpi, grab " << grab << ", step " << step;
+                EXPECT_EQ(moved.right - moved.left, start.right - start.left);
+                // Windows sends a move after a window moves under a still pointer.
+                SendMouseAtScreen(window, WM_MOUSEMOVE, MK_LBUTTON, pointer);
+                const RECT again = WindowRect(window);
+                EXPECT_TRUE(EqualRect(&again, &moved))
+                    << dpi << " dpi, grab " << grab << ", step " << step
+                    << ": the window moved under a still pointer to " << again.left << ","
+                    << again.top;
+            }
+            SendMouseAtScreen(window, WM_LBUTTONUP, 0, pointer);
+        }
+    }
+}
+
+TEST_F(ClockWindowTest, ALineDragFollowsThePointerAndStaysUnderAStillPointerAtEveryDpi)
+{
+    HWND window = form->Handle();
+    for (const int dpi : {120, 144, 168, 192}) {
+        SendDpiChanged(window, form->CurrentPPI(), dpi);
+        for (const int grab : {0, 1, 2}) {
+            form->shlTime->SetBounds(16, 10, form->shlTime->Width(), form->shlTime->Height());
+            const RECT start = form->shlTime->ScaledBoundsRect();
+            POINT pointer{start.left + 3 + grab, start.top + 3 + grab};
+            const POINT press = pointer;
+            Send(WM_LBUTTONDOWN, MK_LBUTTON, pointer);
+            for (int step = 1; step <= 8; ++step) {
+                (step % 2 ? pointer.x : pointer.y) += 1;
+                Send(WM_MOUSEMOVE, MK_LBUTTON, pointer);
+                const RECT moved = form->shlTime->ScaledBoundsRect();
+                // Layout values hold a line to whole 96-dpi pixels: the nearest is within one
+                // screen pixel of the pointer's travel.
+                EXPECT_LE(std::abs(moved.left - (start.left + pointer.x - press.x)), 1)
+                    << dpi << " dpi, grab " << grab << ", step " << step;
+                EXPECT_LE(std::abs(moved.top - (start.top + pointer.y - press.y)), 1)
+                    << dpi << " dpi, grab " << grab << ", step " << step;
+                Send(WM_MOUSEMOVE, MK_LBUTTON, pointer);
+                const RECT again = form->shlTime->ScaledBoundsRect();
+                EXPECT_TRUE(EqualRect(&again, &moved))
+                    << dpi << " dpi, grab " << grab << ", step " << step
+                    << ": the line moved under a still pointer";
+            }
+            Send(WM_LBUTTONUP, 0, pointer);
+        }
+    }
 }
 
 TEST_F(ClockWindowTest, OtherButtonsStartNoDragButAnyReleaseEndsOne)

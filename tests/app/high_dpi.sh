@@ -71,4 +71,16 @@ run_clock 144 "60 45 360 270"
 check_values "written at 144 dpi"
 run_clock 96 "40 30 240 180"
 check_values "written again at 96 dpi"
-echo "high dpi test: the layout at 144 and 192 dpi, and one settings file at 144 and 96 dpi"
+
+# Dragged at 144 dpi with the real pointer, one pixel at a time: the window reaches every pixel
+# and stays under a still pointer.
+set_dpi 144
+(cd "$work" && exec "$QIM_WINE" QIM.EXE >"$work/clock.log" 2>&1 </dev/null 9>&-) &
+clock=$!
+"$QIM_WINE" "$drive" wait >/dev/null || fail "no clock window for the drag at 144 dpi"
+"$QIM_WINE" "$drive" drag 16 | tr -d '\r' >"$work/drag.log" ||
+    fail "the clock did not follow the pointer at 144 dpi: $(cat "$work/drag.log")"
+"$QIM_WINE" "$drive" close >/dev/null || fail "the clock did not close after the drag"
+wait "$clock" || true
+clock=
+echo "high dpi test: the layout at 144 and 192 dpi, one settings file at 144 and 96 dpi, a drag at 144 dpi"

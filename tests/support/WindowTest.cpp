@@ -68,6 +68,32 @@ void SendMouse(HWND window, UINT message, WPARAM keys, POINT at)
     SendMessageA(window, message, keys, MAKELPARAM(at.x, at.y));
 }
 
+void SendMouseWithPointer(HWND window, UINT message, WPARAM keys, POINT at)
+{
+    POINT screen = at;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMouse(window, message, keys, at);
+}
+
+void SendMouseAtScreen(HWND window, UINT message, WPARAM keys, POINT screen)
+{
+    SetCursorPos(screen.x, screen.y);
+    POINT at = screen;
+    ScreenToClient(window, &at);
+    SendMouse(window, message, keys, at);
+}
+
+void SendDpiChanged(HWND window, int fromDpi, int toDpi)
+{
+    // As Windows suggests it: the same top left, the window's pixel size scaled by the ratio.
+    const RECT now = WindowRect(window);
+    const RECT suggested{now.left, now.top, now.left + MulDiv(now.right - now.left, toDpi, fromDpi),
+                         now.top + MulDiv(now.bottom - now.top, toDpi, fromDpi)};
+    SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(toDpi, toDpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+}
+
 void PostClick(HWND window, POINT at)
 {
     PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));

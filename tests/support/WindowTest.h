@@ -45,6 +45,14 @@ void PumpMessages(std::chrono::milliseconds duration);
 
 // A mouse message sent straight to the window at a client point.
 void SendMouse(HWND window, UINT message, WPARAM keys, POINT at);
+// The same with the real pointer put on that point first, for handlers that follow the pointer.
+void SendMouseWithPointer(HWND window, UINT message, WPARAM keys, POINT at);
+// The real pointer put on a screen point, then the mouse message sent at that point as the window
+// sees it now.
+void SendMouseAtScreen(HWND window, UINT message, WPARAM keys, POINT screen);
+// The window was moved to a monitor of another DPI: WM_DPICHANGED sent with the rectangle Windows
+// suggests, the window's pixel size scaled from one DPI to the other.
+void SendDpiChanged(HWND window, int fromDpi, int toDpi);
 // A click of the left button as the mouse gives it: move, press and release posted to the window
 // at a client point.
 void PostClick(HWND window, POINT at);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,35 @@ TEST_F(ControlsTest, TopmostChildGetsThePressAndKeepsTheMouseUntilRelease)
     EXPECT_EQ(log.events,
               (std::vector<std::string>{"upper down0 5,5", "upper move 110,60", "upper up0",
                                         "lower down0 5,5", "lower click", "lower up0"}));
+}
+
+TEST_F(ControlsTest, AReleaseOnAControlsEdgePixelsClicksAndOneBeyondDoesNotAtEveryDpi)
+{
+    for (const int dpi : {96, 120, 144, 168, 192}) {
+        SendDpiChanged(window, form->CurrentPPI(), dpi);
+        ASSERT_EQ(form->CurrentPPI(), dpi);
+        const RECT px = lower->ScaledBoundsRect();
+        const POINT middle{(px.left + px.right) / 2, (px.top + px.bottom) / 2};
+        const struct {
+            POINT release;
+            bool clicks;
+        } cases[] = {
+            {{px.left, px.top}, true},         {{px.right - 1, middle.y}, true},
+            {{middle.x, px.bottom - 1}, true}, {{px.right - 1, px.bottom - 1}, true},
+            {{px.right, middle.y}, false},     {{middle.x, px.bottom}, false},
+            {{px.left - 1, middle.y}, false},  {{middle.x, px.top - 1}, false},
+        };
+        for (const auto& c : cases) {
+            log.events.clear();
+            Send(WM_LBUTTONDOWN, MK_LBUTTON, middle.x, middle.y);
+            Send(WM_LBUTTONUP, 0, c.release.x, c.release.y);
+            const bool clicked =
+                std::find(log.events.begin(), log.events.end(), "lower click") != log.events.end();
+            EXPECT_EQ(clicked, c.clicks)
+                << dpi << " dpi, released at " << c.release.x << "," << c.release.y << " of "
+                << px.left << "," << px.top << "-" << px.right << "," << px.bottom;
+        }
+    }
 }
 
 TEST_F(ControlsTest, CaptureLastsUntilEveryButtonIsUp)

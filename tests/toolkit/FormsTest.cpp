@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,4 +255,37 @@ TEST(HiddenForm, BoundsSetWhileMinimisedAndHiddenAreThoseItIsRestoredTo)
     EXPECT_TRUE(IsIconic(form.Handle()));
     EXPECT_EQ(form.Left(), 300);
     EXPECT_EQ(form.Width(), 180);
+}
+
+TEST(FormDpi, MovingBetweenMonitorsOfDifferentDpisKeepsTheLayoutSize)
+{
+    EnsureApplication();
+    struct Pair {
+        int from, to;
+    };
+    const Pair pairs[] = {{96, 144}, {144, 192}, {192, 144}, {120, 168}, {168, 120}, {144, 96}};
+    for (const int width : {160, 162, 163, 165, 201}) {
+        for (const Pair& pair : pairs) {
+            const std::unique_ptr<TForm> form(NewTestForm(40, 30, width, 121));
+            form->Show();
+            HWND window = form->Handle();
+            SendDpiChanged(window, form->CurrentPPI(), pair.from);
+            // Back and forth twice, each time with the rectangle Windows suggests from the
+            // window's pixel size.
+            for (int round = 0; round < 2; ++round) {
+                for (const int dpi : {pair.to, pair.from}) {
+                    SIZE asked{};
+                    SendMessageA(window, WM_GETDPISCALEDSIZE, static_cast<WPARAM>(dpi),
+                                 reinterpret_cast<LPARAM>(&asked));
+                    EXPECT_EQ(asked.cx, ScaleToDpi(width, dpi)) << width << " at " << dpi;
+                    SendDpiChanged(window, form->CurrentPPI(), dpi);
+                    const RECT shown = WindowRect(window);
+                    EXPECT_EQ(form->Width(), width) << pair.from << " -> " << dpi << " dpi";
+                    EXPECT_EQ(form->Height(), 121) << pair.from << " -> " << dpi << " dpi";
+                    EXPECT_EQ(shown.right - shown.left, ScaleToDpi(width, dpi));
+                    EXPECT_EQ(shown.left, 40) << "the suggested left";
+                }
+            }
+        }
+    }
 }

@@ -35,3 +35,46 @@ TEST(TextConversion, TheSameOnEverySystemCodePage)
     EXPECT_EQ(FromCp932("\x8E\x9E\x8C\x76\x95\x5C"), Utf8(u8"時計表"));
     EXPECT_EQ(ToCp932(Utf8(u8"ｱ시")), "\xB1?");
 }
+
+TEST(TextConversion, AnUnpairedSurrogateOfAFileNameNamesTheSameFileAfterTheRoundTrip)
+{
+    // Legal in Windows file names; the system's UTF-8 code page would make them U+FFFD.
+    for (const std::wstring& name :
+         {std::wstring(L"a\xD800"
+                       L"b"),
+          std::wstring(L"\xDC00"), std::wstring(L"x\xDC00\xD800"), std::wstring(L"\xD83D\xDE00")})
+        EXPECT_EQ(Wide(Utf8(name)), name);
+    EXPECT_EQ(Wide("a\xFF"
+                   "b"),
+              L"a\xFFFD"
+              L"b")
+        << "invalid bytes are replaced";
+}
+
+TEST(LongPaths, BuffersAreSizedFromThePlatformsFirstAnswer)
+{
+    // A relative name far beyond MAX_PATH, made absolute against the current folder.
+    const std::wstring name(400, L'n');
+    wchar_t current[4096] = {};
+    const DWORD currentLength = GetCurrentDirectoryW(4096, current);
+    ASSERT_GT(currentLength, 0u);
+    std::wstring expected(current, currentLength);
+    if (expected.back() != L'\\')
+        expected += L'\\';
+    EXPECT_EQ(FullPathName(name), expected + name);
+    const std::wstring absolute = L"C:\\" + std::wstring(300, L'a') + L"\\" + std::wstring(5, L'b');
+    EXPECT_EQ(FullPathName(absolute), absolute);
+}
+
+TEST(LongPaths, TheManifestDeclaresThem)
+{
+    // The program's resources are linked into the tests too.
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    const std::string manifest(bytes, SizeofResource(nullptr, found));
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                            "WindowsSettings\">true</longPathAware>"),
+              std::string::npos)
+        << manifest;
+}

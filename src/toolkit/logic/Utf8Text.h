@@ -8,6 +8,14 @@
 #include <string_view>
 #include <vector>
 
+// UTF-16 as UTF-8, losslessly: an unpaired surrogate (legal in Windows file names) takes the
+// generalised form that UTF-8 gives code points (three bytes, ED A0 80 to ED BF BF; WTF-8), so that
+// the text converts back to the same UTF-16.
+std::string Utf8FromUtf16(std::u16string_view text);
+// UTF-8 (with the generalised form of unpaired surrogates) as UTF-16. Each maximal part of an
+// ill-formed sequence becomes one U+FFFD.
+std::u16string Utf16FromUtf8(std::string_view text);
+
 // Byte lengths of the characters of UTF-8 text. A byte that does not start a well-formed sequence
 // is a character of its own, so that nothing is ever skipped.
 std::vector<int> Utf8CharacterLengths(std::string_view text);

@@ -7,6 +7,10 @@
 //   qimdrive info        print the visible "QIM" window's geometry and styles; 1 if there is none
 //   qimdrive menu [ms]   wait for a visible popup menu (class "#32768") and print its size;
 //                        1 if none opened
+//   qimdrive drag [steps] drag the clock by its picture with the real pointer, one pixel at a
+//                        time (right and down in turn), and after each step post the mouse move
+//                        that Windows sends after a window moves under a still pointer: 0 if
+//                        the window followed the pointer to every pixel and stayed under it, 1 not
 //   qimdrive keep        stay alive with one hidden window until it is closed; keeps a Wine
 //                        session warm so that each test process starts quickly
 #include "support/WindowTest.h"
@@ -97,6 +101,60 @@ int commandInfo()
     return 0;
 }
 
+int commandDrag(int steps)
+{
+    const auto visible = qimWindows(true);
+    if (visible.empty()) {
+        std::fprintf(stderr, "qimdrive: no visible \"%s\" window\n", kTitle);
+        return 1;
+    }
+    HWND window = visible.front();
+    // Wine shows a window before the X server has mapped it; a press before that goes elsewhere.
+    if (!waitFor(kDefaultTimeoutMs, [&] { return GetForegroundWindow() == window; })) {
+        std::fprintf(stderr, "qimdrive: the clock never came to the foreground\n");
+        return 1;
+    }
+    RECT start{};
+    GetWindowRect(window, &start);
+    // On the picture, below the clock lines.
+    const POINT grip{(start.left + start.right) / 2, start.bottom - 12};
+    SetCursorPos(grip.x, grip.y);
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    int faults = 0;
+    POINT pointer = grip;
+    for (int step = 1; step <= steps; ++step) {
+        (step % 2 ? pointer.x : pointer.y) += 1;
+        SetCursorPos(pointer.x, pointer.y);
+        const LONG left = start.left + pointer.x - grip.x;
+        const LONG top = start.top + pointer.y - grip.y;
+        RECT now{};
+        const auto at = [&] {
+            GetWindowRect(window, &now);
+            return now.left == left && now.top == top;
+        };
+        if (!waitFor(2000, at)) {
+            std::printf("step %d: the window is at %ld,%ld, the pointer asks for %ld,%ld\n", step,
+                        now.left, now.top, left, top);
+            ++faults;
+            continue;
+        }
+        // The move that follows a window move under a still pointer must leave it there.
+        POINT client = pointer;
+        ScreenToClient(window, &client);
+        PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+        if (waitFor(200, [&] { return !at(); })) {
+            std::printf("step %d: the window left %ld,%ld for %ld,%ld under a still pointer\n",
+                        step, left, top, now.left, now.top);
+            ++faults;
+        }
+    }
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    std::printf("rect=%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+    return faults == 0 ? 0 : 1;
+}
+
 HWND visibleMenuWindow()
 {
     for (HWND window = FindWindowExA(nullptr, nullptr, "#32768", nullptr); window;
@@ -170,6 +228,10 @@ int main(int argc, char** argv)
         return commandMenu(timeoutArgument(argc, argv));
     if (std::strcmp(command, "keep") == 0)
         return commandKeep();
-    std::fprintf(stderr, "usage: qimdrive wait [ms] | close [ms] | info | menu [ms] | keep\n");
+    if (std::strcmp(command, "drag") == 0)
+        return commandDrag(argc > 2 ? std::atoi(argv[2]) : 12);
+    std::fprintf(
+        stderr,
+        "usage: qimdrive wait [ms] | close [ms] | info | menu [ms] | drag [steps] | keep\n");
     return 64;
 }

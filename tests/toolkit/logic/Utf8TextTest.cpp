@@ -110,3 +110,54 @@ TEST(Utf8Text, CutsWhereCodePage932Cuts)
         }
     }
 }
+
+namespace {
+
+TEST(Utf8Text, UnpairedSurrogatesGoThereAndBackAndOnlyInvalidBytesAreReplaced)
+{
+    struct Case {
+        const char* name;
+        std::u16string wide;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"plain", u"a\u3042", "a\xE3\x81\x82"},
+        {"valid pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {"lone high", u"x\xD800y", "x\xED\xA0\x80y"},
+        {"lone low", u"\xDFFFz", "\xED\xBF\xBFz"},
+        {"high at the end", u"ab\xDBFF", "ab\xED\xAF\xBF"},
+        {"reversed pair", u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
+        {"two highs then a pair", u"\xD800\xD800\xDC00", "\xED\xA0\x80\xF0\x90\x80\x80"},
+        {"highest code point", u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8FromUtf16(c.wide), c.utf8) << c.name;
+        EXPECT_EQ(Utf16FromUtf8(c.utf8), c.wide) << c.name;
+        EXPECT_EQ(Utf16FromUtf8(Utf8FromUtf16(c.wide)), c.wide) << c.name;
+    }
+
+    // Bytes that are no UTF-8: each maximal part of a broken sequence is one U+FFFD.
+    const struct {
+        const char* name;
+        std::string utf8;
+        std::u16string wide;
+    } invalid[] = {
+        {"stray continuation",
+         "a\x80"
+         "b",
+         u"a\uFFFDb"},
+        {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"cut three-byte", "\xE3\x81", u"\uFFFD"},
+        {"cut then ASCII",
+         "\xE3\x81"
+         "a",
+         u"\uFFFDa"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"overlong three-byte", "\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"FF", "\xFF", u"\uFFFD"},
+    };
+    for (const auto& c : invalid)
+        EXPECT_EQ(Utf16FromUtf8(c.utf8), c.wide) << c.name;
+}
+
+} // namespace

@@ -34,7 +34,10 @@ qim_display_start() { # qim_display_start [SCREEN]: a given screen size forces a
         Xvfb ":$number" -screen 0 "${screen:-1280x1024x24}" -nolisten tcp >>"$log" 2>&1 9>&- &
         QIM_XVFB_PID=$!
         for _ in $(seq 100); do
-            if qim_display_answers ":$number"; then
+            # Ours must still run once the display answers: another run that took the same number
+            # a moment earlier answers too, and ours then exits.
+            if qim_display_answers ":$number" && sleep 0.2 && kill -0 "$QIM_XVFB_PID" 2>/dev/null
+            then
                 export DISPLAY=:$number
                 return 0
             fi

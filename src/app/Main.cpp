@@ -28,6 +28,9 @@ constexpr int TimeLineTop = 10;
 constexpr int ITLineTop = 36;
 constexpr int LineLeft = 16;
 constexpr int MinimumTrackSize = 32;
+// Both lines change only at whole seconds: the time line shows no fraction, and the beat is
+// computed from whole seconds.
+constexpr UINT TickPeriod = 1000;
 
 std::string SettingsKey(const char* Section, const char* Ident)
 {
@@ -59,6 +62,30 @@ std::vector<MonitorArea> MonitorAreas()
         },
         reinterpret_cast<LPARAM>(&monitors));
     return monitors;
+}
+
+// One reading of the system clock, and that instant as universal and as local time (turned into
+// local time the way GetLocalTime does). False when the reading cannot be converted.
+bool ReadClock(FILETIME& Reading, SYSTEMTIME& Universal, SYSTEMTIME& Local)
+{
+    GetSystemTimeAsFileTime(&Reading);
+    FILETIME local{};
+    return FileTimeToLocalFileTime(&Reading, &local) &&
+           FileTimeToSystemTime(&Reading, &Universal) && FileTimeToSystemTime(&local, &Local);
+}
+
+std::string ITLineText(const SYSTEMTIME& Universal)
+{
+    return BeatText(BeatOfUniversalTime(Universal.wHour, Universal.wMinute, Universal.wSecond));
+}
+
+// The date in the user's long date format, as the system's own clock shows it.
+std::string LongDate(const SYSTEMTIME& Local)
+{
+    wchar_t date[80];
+    const int length =
+        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &Local, nullptr, date, std::size(date));
+    return length > 0 ? Utf8(std::wstring_view(date, static_cast<size_t>(length - 1))) : "";
 }
 
 } // namespace
@@ -142,6 +169,10 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TrayIcon1->SetRBPopupMenu(PopupMenu1);
     TrayIcon1->SetVisible(true);
     TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
+    TrayIcon1->OnMouseMove = std::bind_front(&TfrmMain::TrayIcon1MouseMove, this);
+
+    ScreenWatch1 = new TScreenWatch(this);
+    ScreenWatch1->OnChange = [this](TObject*) { UpdateTicking(Visible()); };
     StartupMark("frmMain components");
     EndLayout();
 }
@@ -398,27 +429,54 @@ void TfrmMain::BringOnScreen()
 
 void TfrmMain::Timer1Timer(TObject*)
 {
-    // One reading of the clock for both lines and for the next tick, turned into local time the
-    // way GetLocalTime does. The next tick comes just after the next whole or half second, when a
-    // shown value may change.
-    FILETIME universalTime{};
-    GetSystemTimeAsFileTime(&universalTime);
-    Timer1->Align(universalTime);
-    FILETIME localTime{};
+    // One reading of the clock for both lines and for the next tick, which comes just after the
+    // next whole second, when a shown value may change.
+    FILETIME reading{};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
-    if (!FileTimeToLocalFileTime(&universalTime, &localTime) ||
-        !FileTimeToSystemTime(&universalTime, &universal) ||
-        !FileTimeToSystemTime(&localTime, &local))
-        return;
-    ShowTime(universal, local);
+    const bool read = ReadClock(reading, universal, local);
+    Timer1->Align(reading, TickPeriod);
+    if (read)
+        ShowTime(universal, local);
 }
 
 void TfrmMain::ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local)
 {
-    shlTime->SetCaption(FormatLongTime(timeFormat_, Local.wHour, Local.wMinute, Local.wSecond));
-    shlIT->SetCaption(
-        BeatText(BeatOfUniversalTime(Universal.wHour, Universal.wMinute, Universal.wSecond)));
+    shlTime->SetCaption(TimeLineText(Local));
+    shlIT->SetCaption(ITLineText(Universal));
+}
+
+std::string TfrmMain::TimeLineText(const SYSTEMTIME& Local) const
+{
+    return FormatLongTime(timeFormat_, Local.wHour, Local.wMinute, Local.wSecond);
+}
+
+void TfrmMain::UpdateTicking(bool Shown)
+{
+    const bool seen = Shown && ScreenWatch1->Seen();
+    if (seen == Timer1->Enabled())
+        return;
+    Timer1->SetEnabled(seen);
+    if (seen)
+        Timer1Timer(this);
+}
+
+std::string TfrmMain::TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const
+{
+    std::string tip = "QIM\n" + LongDate(Local) + '\n' + TimeLineText(Local);
+    if (shlIT->Visible())
+        tip += '\n' + ITLineText(Universal);
+    return tip;
+}
+
+void TfrmMain::TrayIcon1MouseMove(TObject*, TShiftState, int, int)
+{
+    // Read when the pointer comes, not kept by the tick: right also while the clock is hidden.
+    FILETIME reading{};
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    if (ReadClock(reading, universal, local))
+        TrayIcon1->SetTipHelp(TrayTip(universal, local));
 }
 
 void TfrmMain::shlTimeMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int, int)
@@ -471,8 +529,11 @@ void TfrmMain::pomVisibleClick(TObject*)
     if (Visible()) {
         SetWindowState(wsMinimized);
         SetVisible(false);
+        UpdateTicking(false);
         pomVisible->SetCaption(Utf8(u8"表示(&V)"));
     } else {
+        // The lines hold the time of now before the window shows them.
+        UpdateTicking(true);
         // Kept while hidden: a minimised window's bounds are those it is restored to.
         BringOnScreen();
         const RECT bounds = ScaledBoundsRect();

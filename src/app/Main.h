@@ -8,6 +8,7 @@
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Menus.h"
+#include "toolkit/ScreenWatch.h"
 
 #include <functional>
 #include <set>
@@ -43,6 +44,8 @@ public:
     TTimer* Timer1;
     TOpenPictureDialog* OpenPictureDialog1;
     TTrayIcon* TrayIcon1;
+    // Whether the session is active and a display on: the clock ticks only while it can be seen.
+    TScreenWatch* ScreenWatch1;
 
     // True while a left-button drag of the window or of a line is in progress.
     bool Dragging = false;
@@ -59,6 +62,8 @@ public:
     void shlTimeMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void pomVisibleClick(TObject* Sender);
     void TrayIcon1DblClick(TObject* Sender);
+    // The pointer came to or moved over the icon: its tip takes the date and time of now.
+    void TrayIcon1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void pomStayOnClick(TObject* Sender);
     void pomCFindClick(TObject* Sender);
     void pomWFindClick(TObject* Sender);
@@ -100,6 +105,11 @@ private:
     void BringOnScreen();
     // How far the pointer has moved on the screen since the press, in pixels.
     POINT DragTravel() const;
+    // Runs Timer1 only while the clock can be seen: Shown, in an active session, on a display
+    // that is on. A clock that comes into sight ticks at once.
+    void UpdateTicking(bool Shown);
+    std::string TimeLineText(const SYSTEMTIME& Local) const;
+    std::string TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const;
 
     TimeFormatSettings timeFormat_;
     // At the press: the window's rectangle on the screen, or the pressed line's in the client

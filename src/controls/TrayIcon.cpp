@@ -1,7 +1,6 @@
 #include "controls/TrayIcon.h"
 
 #include "toolkit/Forms.h"
-#include "toolkit/logic/Utf8Text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -13,9 +12,8 @@ TCallbackWindow* CallbackWindow = nullptr;
 
 namespace {
 
-// The tip is cut at 62 bytes of code page 932, as when it went to the shell in that code page;
-// it then always fits the 64 characters of szTip.
-constexpr std::size_t MaxTipBytes = 62;
+// The tip fills the 128 characters of szTip with its terminator.
+constexpr std::size_t MaxTipUnits = 127;
 constexpr int MinAnimateRate = 100;
 
 TShellNotifyFunction shellNotify = &Shell_NotifyIconW;
@@ -105,8 +103,9 @@ TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner)
         if (!CallbackWindow)
             CreateCallbackWindow(AOwner);
         notifyData_ = std::make_unique<NOTIFYICONDATAW>();
-        // The first version of the record: every shell takes it, and its tip holds 64 characters.
-        notifyData_->cbSize = NOTIFYICONDATAW_V1_SIZE;
+        // The record of Windows 2000 and later, whose tip holds 128 characters: room for a few
+        // lines. The shell still talks to the callback window as to the first version.
+        notifyData_->cbSize = NOTIFYICONDATAW_V2_SIZE;
         notifyData_->uCallbackMessage = TrayCallbackMessage;
         notifyData_->uID = static_cast<UINT>(id);
     }
@@ -192,8 +191,12 @@ void TTrayIcon::SetRBPopupMenu(TPopupMenu* Value)
 
 void TTrayIcon::SetTipHelp(std::string_view Value)
 {
-    // Cut in bytes, but never through a double-byte character.
-    std::string tip = TruncateCp932(Value, MaxTipBytes);
+    std::string tip(Value);
+    if (std::wstring wide = Wide(Value); wide.size() > MaxTipUnits) {
+        // Never through a character that takes two units.
+        wide.resize(IS_HIGH_SURROGATE(wide[MaxTipUnits - 1]) ? MaxTipUnits - 1 : MaxTipUnits);
+        tip = Utf8(wide);
+    }
     if (tip == tipHelp_)
         return;
     tipHelp_ = std::move(tip);
@@ -282,7 +285,7 @@ void TTrayIcon::NotifyShell(DWORD Action)
         return;
     NOTIFYICONDATAW& data = *notifyData_;
     data.hIcon = CurrentIconHandle();
-    static_assert(MaxTipBytes < sizeof NOTIFYICONDATAW::szTip / sizeof(wchar_t));
+    static_assert(MaxTipUnits < sizeof NOTIFYICONDATAW::szTip / sizeof(wchar_t));
     const std::wstring tip = Wide(tipHelp_);
     const std::size_t length = tip.copy(data.szTip, std::size(data.szTip) - 1);
     data.szTip[length] = L'\0';

@@ -55,8 +55,8 @@ public:
     void SetLBPopupMenu(TPopupMenu* Value);
     TPopupMenu* RBPopupMenu() const { return rbPopupMenu_; }
     void SetRBPopupMenu(TPopupMenu* Value);
-    // The tool tip, at most 62 bytes as code page 932 counts them; a longer text is cut at a
-    // character boundary.
+    // The tool tip, at most 127 UTF-16 units (the record's 128 with the terminator); a longer
+    // text is cut at a character boundary. A line feed starts a new line of the tip.
     const std::string& TipHelp() const { return tipHelp_; }
     void SetTipHelp(std::string_view Value);
     bool Visible() const { return visible_; }

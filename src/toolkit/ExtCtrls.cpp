@@ -220,7 +220,7 @@ void TTimer::SetOnTimer(TNotifyEvent Value)
     UpdateTimer();
 }
 
-void TTimer::Align(const FILETIME& Reading)
+void TTimer::Align(const FILETIME& Reading, UINT Period)
 {
     if (!Running())
         return;
@@ -228,7 +228,7 @@ void TTimer::Align(const FILETIME& Reading)
     ++aims_;
     const std::uint64_t reading =
         (static_cast<std::uint64_t>(Reading.dwHighDateTime) << 32) | Reading.dwLowDateTime;
-    const UINT delay = DelayAfterNextBoundary(reading, interval_);
+    const UINT delay = DelayAfterNextBoundary(reading, Period);
     // A tick that came on time finds the timer already set to fire again at its aim: the
     // platform's timer runs on from the moment it fired, which this reading is.
     if (ticking_ && delay == armed_)
@@ -263,15 +263,19 @@ void TTimer::Arm(UINT Delay)
             ? UserLibrary().FunctionIfPresent<SetCoalescableTimerFunction>("SetCoalescableTimer")
             : nullptr;
     // Given the id of a running thread timer, the system sets that timer anew: one call, where
-    // re-aiming twice a second would otherwise take two.
+    // re-aiming at every tick would otherwise take two.
     const UINT_PTR id =
         setCoalescableTimer
             ? setCoalescableTimer(nullptr, id_, Delay, &TTimer::TimerProc, TIMERV_NO_COALESCING)
             : SetTimer(nullptr, id_, Delay, &TTimer::TimerProc);
-    if (id != id_)
-        Disarm();
+    // A refused new aim must not stop a running timer: it keeps firing at its old delay, and the
+    // next tick aims again.
+    if (id == 0 && id_ != 0)
+        return;
     if (id == 0)
         RaiseLastOSError("SetTimer");
+    if (id != id_)
+        Disarm();
     id_ = id;
     Timers()[id_] = this;
     armed_ = Delay;

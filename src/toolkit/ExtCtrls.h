@@ -69,8 +69,8 @@ private:
 
 // Calls OnTimer every Interval milliseconds while enabled, on the GUI thread. A timer that shows
 // the time can be aligned to the system clock instead: each Align aims the next OnTimer just after
-// the next multiple of Interval of the clock, and the ones after it come every Interval until the
-// next Align.
+// the next multiple of a period of the clock; unless aimed again, the ones after it come every
+// Interval.
 class TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* AOwner);
@@ -82,9 +82,10 @@ public:
     void SetEnabled(bool Value);
     const TNotifyEvent& OnTimer() const { return onTimer_; }
     void SetOnTimer(TNotifyEvent Value);
-    // Aims the next OnTimer from Reading, the system clock (GetSystemTimeAsFileTime) as the caller
-    // read it. Does nothing while the timer does not run.
-    void Align(const FILETIME& Reading);
+    // Aims the next OnTimer just after the next multiple of Period milliseconds from Reading, the
+    // system clock (GetSystemTimeAsFileTime) as the caller read it. Does nothing while the timer
+    // does not run. An aim that the system refuses leaves the running timer as it was.
+    void Align(const FILETIME& Reading, UINT Period);
 
 protected:
     virtual void Timer();
@@ -93,6 +94,8 @@ private:
     static void CALLBACK TimerProc(HWND, UINT, UINT_PTR Id, DWORD);
     void UpdateTimer();
     bool Running() const { return enabled_ && interval_ != 0 && onTimer_; }
+    // Sets the platform's timer to Delay. A refusal leaves a running timer as it was; only a timer
+    // that does not run yet raises it.
     void Arm(UINT Delay);
     void Disarm();
 

@@ -2,11 +2,13 @@
 // menu switched off while a modal dialog is open.
 #include "ClockFixture.h"
 #include "support/FileDialogDriver.h"
+#include "support/ImportHook.h"
 #include "support/QimTest.h"
 #include "toolkit/SysUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -152,4 +154,87 @@ TEST(ClockTrayStart, ARefusedIconAtStartIsShownOnceAndAddedWhenTheShellComes)
     delete form;
     TTrayIcon::SetShellNotify(nullptr);
     DeleteFileW(Wide(ini).c_str());
+}
+
+namespace {
+SYSTEMTIME fakeNow{};
+void WINAPI ReadFakeClock(FILETIME* Time)
+{
+    SystemTimeToFileTime(&fakeNow, Time);
+}
+
+std::vector<NOTIFYICONDATAW> modified;
+BOOL WINAPI RecordingModify(DWORD action, PNOTIFYICONDATAW data)
+{
+    if (action == NIM_MODIFY)
+        modified.push_back(*data);
+    return Shell_NotifyIconW(action, data);
+}
+
+SYSTEMTIME LocalOf(const SYSTEMTIME& universal)
+{
+    FILETIME file{}, local{};
+    SystemTimeToFileTime(&universal, &file);
+    FileTimeToLocalFileTime(&file, &local);
+    SYSTEMTIME time{};
+    FileTimeToSystemTime(&local, &time);
+    return time;
+}
+} // namespace
+
+// The pointer coming to the icon of a hidden clock, which does not tick: the tip that the icon
+// hands to the shell holds "QIM", the date in the user's long date format, the time line and the
+// Internet Time line of that moment; without the Internet Time line while the clock hides it.
+TEST_F(ClockTrayTest, TheTipShowsTheDateTimeAndBeatOfTheMomentThePointerComes)
+{
+    TTrayIcon::SetShellNotify(RecordingModify);
+    SendToIcon(WM_LBUTTONDBLCLK);
+    ASSERT_FALSE(IsWindowVisible(form->Handle()));
+    const ImportHook<decltype(&GetSystemTimeAsFileTime)> clock(
+        "kernel32.dll", "GetSystemTimeAsFileTime", &ReadFakeClock);
+    ASSERT_TRUE(clock.Original());
+    struct Case {
+        SYSTEMTIME universal;
+        bool itLine;
+        const char* beat;
+    };
+    const auto utc = [](WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+        return SYSTEMTIME{year, month, 0, day, hour, minute, second, 0};
+    };
+    const Case cases[] = {
+        {utc(2026, 12, 16, 12, 0, 5), true, "@541"},
+        // Midnight of UTC+1 begins a beat day: a new date somewhere, the beat @000.
+        {utc(2026, 12, 31, 23, 0, 0), true, "@000"},
+        {utc(2027, 1, 1, 9, 30, 59), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beat);
+        form->shlIT->SetVisible(c.itLine);
+        fakeNow = c.universal;
+        modified.clear();
+        SendToIcon(WM_MOUSEMOVE);
+        ASSERT_EQ(modified.size(), 1u);
+        const NOTIFYICONDATAW& data = modified.back();
+        EXPECT_TRUE(data.uFlags & NIF_TIP);
+        EXPECT_GE(data.cbSize, NOTIFYICONDATAW_V2_SIZE)
+            << "a record whose tip holds 128 characters";
+
+        const SYSTEMTIME local = LocalOf(c.universal);
+        wchar_t date[100];
+        ASSERT_GT(GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_LONGDATE, &local, nullptr, date,
+                                  std::size(date), nullptr),
+                  0);
+        EXPECT_NE(std::wstring(date).find(std::to_wstring(local.wYear)), std::wstring::npos);
+        std::string expected =
+            "QIM\n" + Utf8(std::wstring(date)) + '\n' +
+            FormatLongTime(UserTimeFormat(), local.wHour, local.wMinute, local.wSecond);
+        if (c.itLine)
+            expected += std::string("\n") + c.beat;
+        EXPECT_EQ(Utf8(std::wstring(data.szTip)), expected);
+        EXPECT_EQ(form->TrayIcon1->TipHelp(), expected);
+    }
+    // The pointer moving on within the same second sends nothing new.
+    modified.clear();
+    SendToIcon(WM_MOUSEMOVE);
+    EXPECT_TRUE(modified.empty());
 }

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -82,20 +85,25 @@ protected:
     using SetTimerFunction = decltype(&SetTimer);
     using SetCoalescableTimerFunction = decltype(&SetCoalescableTimer);
     using GetProcAddressFunction = decltype(&GetProcAddress);
+    using KillTimerFunction = decltype(&KillTimer);
 
     void SetUp() override
     {
         ClockWindowTest::SetUp();
         clockHook.emplace("kernel32.dll", "GetSystemTimeAsFileTime", &Read);
         setTimerHook.emplace("user32.dll", "SetTimer", &Arm);
+        killTimerHook.emplace("user32.dll", "KillTimer", &Kill);
         lookUpHook.emplace("kernel32.dll", "GetProcAddress", &LookUp);
         setTimer = setTimerHook->Original();
+        killTimer = killTimerHook->Original();
         getProcAddress = lookUpHook->Original();
-        ASSERT_TRUE(clockHook->Original() && setTimer && getProcAddress);
+        ASSERT_TRUE(clockHook->Original() && setTimer && killTimer && getProcAddress);
+        Running.clear();
     }
     void TearDown() override
     {
         lookUpHook.reset();
+        killTimerHook.reset();
         setTimerHook.reset();
         clockHook.reset();
         ClockWindowTest::TearDown();
@@ -121,6 +129,8 @@ protected:
 
     static inline SYSTEMTIME Now{};
     static inline UINT Armed = 0;
+    // The thread timers set since the hooks went in and not killed since.
+    static inline std::set<UINT_PTR> Running;
     // What a timer that may be coalesced was asked to allow (Windows 8 and later, and Wine).
     static inline ULONG Tolerance = 0;
     // The system's own, once the program has looked it up.
@@ -131,14 +141,25 @@ private:
     static UINT_PTR WINAPI Arm(HWND Window, UINT_PTR Id, UINT Elapse, TIMERPROC Procedure)
     {
         Armed = Elapse;
-        return setTimer(Window, Id, Elapse, Procedure);
+        return Started(setTimer(Window, Id, Elapse, Procedure));
     }
     static UINT_PTR WINAPI ArmCoalescable(HWND Window, UINT_PTR Id, UINT Elapse,
                                           TIMERPROC Procedure, ULONG Delay)
     {
         Armed = Elapse;
         Tolerance = Delay;
-        return setCoalescableTimer(Window, Id, Elapse, Procedure, Delay);
+        return Started(setCoalescableTimer(Window, Id, Elapse, Procedure, Delay));
+    }
+    static UINT_PTR Started(UINT_PTR Id)
+    {
+        if (Id != 0)
+            Running.insert(Id);
+        return Id;
+    }
+    static BOOL WINAPI Kill(HWND Window, UINT_PTR Id)
+    {
+        Running.erase(Id);
+        return killTimer(Window, Id);
     }
     // The program looks SetCoalescableTimer up at run time: it gets the recording one.
     static FARPROC WINAPI LookUp(HMODULE Module, LPCSTR Name)
@@ -152,18 +173,88 @@ private:
     }
 
     static inline SetTimerFunction setTimer = nullptr;
+    static inline KillTimerFunction killTimer = nullptr;
     static inline GetProcAddressFunction getProcAddress = nullptr;
     // Put in after the form is made, taken out before it goes.
     std::optional<ImportHook<ReadClock>> clockHook;
     std::optional<ImportHook<SetTimerFunction>> setTimerHook;
+    std::optional<ImportHook<KillTimerFunction>> killTimerHook;
     std::optional<ImportHook<GetProcAddressFunction>> lookUpHook;
+};
+
+// What keeps the clock out of sight, brought about and ended as the user and the system do it.
+enum Sight { Hidden = 1, Locked = 2, DisplayOff = 4 };
+
+class ClockSightTest : public ClockTickTest {
+protected:
+    // Each condition has two ways about: `other` takes the second (the menu item instead of the
+    // icon's double click, a disconnected session instead of a locked one, a dimmed display).
+    void Begin(Sight What, bool other)
+    {
+        switch (What) {
+        case Hidden:
+            Toggle(other);
+            break;
+        case Locked:
+            SendSession(other ? WTS_REMOTE_DISCONNECT : WTS_SESSION_LOCK);
+            break;
+        case DisplayOff:
+            SendDisplay(0);
+            break;
+        }
+    }
+    void End(Sight What, bool other)
+    {
+        switch (What) {
+        case Hidden:
+            Toggle(other);
+            break;
+        case Locked:
+            SendSession(other ? WTS_REMOTE_CONNECT : WTS_SESSION_UNLOCK);
+            break;
+        case DisplayOff:
+            SendDisplay(other ? 2 : 1);
+            break;
+        }
+    }
+
+private:
+    void Toggle(bool byMenu)
+    {
+        if (byMenu)
+            form->pomVisible->Click();
+        else
+            SendToIcon(WM_LBUTTONDBLCLK);
+    }
+    // The session notification that WTSRegisterSessionNotification asks for.
+    static void SendSession(WPARAM Change)
+    {
+        DWORD session = 0;
+        ProcessIdToSessionId(GetCurrentProcessId(), &session);
+        SendMessageW(Application->Handle(), WM_WTSSESSION_CHANGE, Change, session);
+    }
+    // The display state (GUID_CONSOLE_DISPLAY_STATE) that RegisterPowerSettingNotification asks
+    // for: 0 off, 1 on, 2 dimmed.
+    static void SendDisplay(DWORD State)
+    {
+        alignas(POWERBROADCAST_SETTING) unsigned char
+            record[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)]{};
+        auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(record);
+        setting->PowerSetting = {
+            0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+        setting->DataLength = sizeof State;
+        std::memcpy(setting->Data, &State, sizeof State);
+        SendMessageW(Application->Handle(), WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
+                     reinterpret_cast<LPARAM>(setting));
+    }
 };
 
 } // namespace
 
-// Every tick aims the next one just after the next whole or half second of its own reading, so
-// the time line changes when the second does, whenever the clock was started.
-TEST_F(ClockTickTest, EachTickShowsItsReadingAndAimsJustAfterTheNextHalfSecond)
+// Every tick aims the next one just after the next whole second of its own reading, so the time
+// line changes when the second does, whenever the clock was started, and the clock wakes only
+// then.
+TEST_F(ClockTickTest, EachTickShowsItsReadingAndAimsJustAfterTheNextWholeSecond)
 {
     struct Case {
         const char* what;
@@ -171,18 +262,17 @@ TEST_F(ClockTickTest, EachTickShowsItsReadingAndAimsJustAfterTheNextHalfSecond)
         UINT delay;
     };
     const Case cases[] = {
-        {"just after a whole second", Utc(2026, 12, 16, 12, 0, 5, 3), 499},
-        {"just before a half second", Utc(2026, 12, 16, 12, 0, 5, 498), 4},
-        {"just after a half second", Utc(2026, 12, 16, 12, 0, 5, 501), 501},
-        {"exactly on a whole second", Utc(2026, 12, 16, 12, 0, 6, 0), 502},
+        {"just after a whole second", Utc(2026, 12, 16, 12, 0, 5, 3), 999},
+        {"at the half second", Utc(2026, 12, 16, 12, 0, 5, 498), 504},
+        {"exactly on a whole second", Utc(2026, 12, 16, 12, 0, 6, 0), 1002},
         // Aimed at 12:00:07.002, delivered early: the old second stays only until the one missed.
         {"an early arrival", Utc(2026, 12, 16, 12, 0, 6, 999), 3},
-        {"the second it missed", Utc(2026, 12, 16, 12, 0, 7, 3), 499},
+        {"the second it missed", Utc(2026, 12, 16, 12, 0, 7, 3), 999},
         {"before midnight", Utc(2026, 12, 31, 23, 59, 59, 700), 302},
-        {"after midnight", Utc(2027, 1, 1, 0, 0, 0, 2), 500},
+        {"after midnight", Utc(2027, 1, 1, 0, 0, 0, 2), 1000},
         // 01:00 universal time: central Europe moves its clocks an hour on.
         {"before a daylight-saving switch", Utc(2026, 3, 29, 0, 59, 59, 900), 102},
-        {"after a daylight-saving switch", Utc(2026, 3, 29, 1, 0, 0, 2), 500},
+        {"after a daylight-saving switch", Utc(2026, 3, 29, 1, 0, 0, 2), 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,8 +317,58 @@ TEST_F(ClockTickTest, ATimeChangeOrAResumeTicksAtOnce)
         while (PeekMessageW(&msg, form->Handle(), 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
         EXPECT_EQ(form->shlTime->Caption(), c.ticks ? TimeLineAt(Now) : before);
-        EXPECT_EQ(Armed, c.ticks ? 202u : 0u);
+        EXPECT_EQ(Armed, c.ticks ? 702u : 0u);
     }
+}
+
+// Hidden, locked and with the display off, in every combination: no timer runs until the last of
+// them ends, and then the lines hold the second of that moment at once, before any paint, and the
+// next tick is aimed.
+TEST_F(ClockSightTest, NoTimerRunsWhileNobodyCanSeeTheClock)
+{
+    for (int conditions = 1; conditions < 8; ++conditions) {
+        for (const bool other : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "conditions " << conditions << (other ? ", other ways" : ""));
+            TickAt(Utc(2026, 12, 16, 12, 0, 1, 0));
+            ASSERT_EQ(Running.size(), 1u);
+            const std::string before = form->shlTime->Caption();
+            // Brought about in one order and ended in the other, or in the same one.
+            std::vector<Sight> order;
+            for (const Sight what : {Hidden, Locked, DisplayOff})
+                if (conditions & what)
+                    order.push_back(what);
+            for (const Sight what : order) {
+                Begin(what, other);
+                EXPECT_TRUE(Running.empty());
+            }
+            Now = Utc(2026, 12, 16, 12, 0, 10 + conditions, 300);
+            Armed = 0;
+            if (!other)
+                std::reverse(order.begin(), order.end());
+            for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+                End(order[i], other);
+                EXPECT_TRUE(Running.empty());
+                EXPECT_EQ(form->shlTime->Caption(), before);
+            }
+            End(order.back(), other);
+            EXPECT_TRUE(IsWindowVisible(form->Handle()));
+            EXPECT_EQ(form->shlTime->Caption(), TimeLineAt(Now));
+            EXPECT_EQ(Armed, 702u);
+            EXPECT_EQ(Running.size(), 1u);
+        }
+    }
+}
+
+// A hidden clock takes no tick, however long it stays hidden.
+TEST_F(ClockSightTest, AHiddenClockTakesNoTick)
+{
+    TickAt(Utc(2026, 12, 16, 12, 0, 1, 0));
+    const std::string before = form->shlTime->Caption();
+    Begin(Hidden, false);
+    Now = Utc(2026, 12, 16, 12, 0, 2, 0);
+    PumpMessages(std::chrono::milliseconds(1200));
+    EXPECT_EQ(form->shlTime->Caption(), before);
 }
 
 TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)

@@ -292,8 +292,8 @@ TEST_F(TrayIconTest, RecordGivenToTheShell)
     icon->SetVisible(true);
     ASSERT_EQ(shell.Count(NIM_ADD), 2);
     const NOTIFYICONDATAW& data = shell.calls.back().data;
-    // The first version of the record, in this build's layout (152 bytes in a 32-bit one).
-    EXPECT_EQ(data.cbSize, sizeof(void*) == 8 ? 168u : 152u);
+    // The record of Windows 2000, whose tip holds 128 characters, in this build's layout.
+    EXPECT_EQ(data.cbSize, sizeof(void*) == 8 ? 952u : 936u);
     EXPECT_EQ(data.uID, 1u);
     EXPECT_EQ(data.uCallbackMessage, 0x4C8u);
     EXPECT_EQ(data.uFlags, UINT{NIF_MESSAGE | NIF_ICON | NIF_TIP});
@@ -319,27 +319,32 @@ TEST_F(TrayIconTest, RecordGivenToTheShell)
     EXPECT_EQ(shell.calls[0].data.uID, 1u);
 }
 
-TEST_F(TrayIconTest, TipIsCutTo62BytesAndOnlyChangesAreSent)
+TEST_F(TrayIconTest, TipIsCutTo127CharactersAndOnlyChangesAreSent)
 {
     TTrayIcon* icon = VisibleIcon();
     shell.calls.clear();
 
-    const std::string seventy(70, 'a');
-    icon->SetTipHelp(seventy);
-    EXPECT_EQ(icon->TipHelp(), std::string(62, 'a'));
+    const std::string tooLong(130, 'a');
+    icon->SetTipHelp(tooLong);
+    EXPECT_EQ(icon->TipHelp(), std::string(127, 'a'));
     ASSERT_EQ(shell.calls.size(), 1u);
     EXPECT_EQ(shell.calls[0].action, DWORD{NIM_MODIFY});
-    EXPECT_EQ(std::wstring(shell.calls[0].data.szTip), std::wstring(62, L'a'));
+    EXPECT_EQ(std::wstring(shell.calls[0].data.szTip), std::wstring(127, L'a'));
     EXPECT_EQ(shell.calls[0].data.uFlags, UINT{NIF_MESSAGE | NIF_ICON | NIF_TIP});
 
-    // The same first 62 bytes: nothing changes, nothing is sent.
-    icon->SetTipHelp(std::string(62, 'a') + "different tail");
+    // The same first 127 characters: nothing changes, nothing is sent.
+    icon->SetTipHelp(std::string(127, 'a') + "different tail");
     EXPECT_EQ(shell.calls.size(), 1u);
 
-    // A double-byte character is never cut in half.
-    const std::string japanese = std::string(61, 'b') + Utf8(u8"あい");
-    icon->SetTipHelp(japanese);
-    EXPECT_EQ(icon->TipHelp(), std::string(61, 'b'));
+    // Japanese characters count one each; one outside the basic plane (two units) is never cut
+    // in half; lines stay lines.
+    std::string japanese = "QIM\n";
+    for (int i = 0; i < 122; ++i)
+        japanese += Utf8(u8"あ");
+    icon->SetTipHelp(japanese + Utf8(u8"😀"));
+    EXPECT_EQ(icon->TipHelp(), japanese);
+    ASSERT_EQ(shell.calls.size(), 2u);
+    EXPECT_EQ(std::wstring(shell.calls[1].data.szTip), Wide(japanese));
 
     icon->SetTipHelp("");
     ASSERT_EQ(shell.calls.size(), 3u);

@@ -1,4 +1,5 @@
 // The timer: fires on the GUI thread while enabled and assigned, never after it is gone.
+#include "support/ImportHook.h"
 #include "support/QimTest.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 using namespace std::chrono_literals;
 
@@ -51,8 +53,8 @@ TEST(Timer, AnErrorInOnTimerGoesToTheApplicationAndTheTimerGoesOn)
     EXPECT_EQ(errors, ticks);
 }
 
-// Aligned from a reading 10 ms before a whole second, a timer of a one-second interval fires
-// just after that second, once; the next comes a whole interval later unless aimed again.
+// Aligned from a reading 10 ms before a whole second, a timer fires just after that second, once;
+// the next comes a whole interval later unless aimed again.
 TEST(Timer, AnAlignedTimerFiresOnceAtItsAimAndThenEveryInterval)
 {
     EnsureApplication();
@@ -62,11 +64,63 @@ TEST(Timer, AnAlignedTimerFiresOnceAtItsAimAndThenEveryInterval)
     timer.SetOnTimer([&](TObject*) { ++ticks; });
     constexpr ULONGLONG second = 10'000'000;
     const ULONGLONG reading = 13'000'000'000 * second - 10 * 10'000;
-    timer.Align(FILETIME{static_cast<DWORD>(reading), static_cast<DWORD>(reading >> 32)});
+    timer.Align(FILETIME{static_cast<DWORD>(reading), static_cast<DWORD>(reading >> 32)}, 500);
     const auto aligned = std::chrono::steady_clock::now();
     EXPECT_TRUE(PumpUntil([&] { return ticks == 1; }, 900ms));
     EXPECT_LT(std::chrono::steady_clock::now() - aligned, 900ms);
     PumpMessages(300ms);
     EXPECT_EQ(ticks, 1);
     EXPECT_TRUE(PumpUntil([&] { return ticks == 2; }, 3s));
+}
+
+namespace {
+using SetTimerFunction = decltype(&SetTimer);
+using GetProcAddressFunction = decltype(&GetProcAddress);
+GetProcAddressFunction getProcAddress = nullptr;
+
+UINT_PTR WINAPI RefuseTimer(HWND, UINT_PTR, UINT, TIMERPROC)
+{
+    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    return 0;
+}
+UINT_PTR WINAPI RefuseCoalescableTimer(HWND, UINT_PTR, UINT, TIMERPROC, ULONG)
+{
+    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    return 0;
+}
+// The timer looks SetCoalescableTimer up at run time: it gets the refusing one.
+FARPROC WINAPI LookUp(HMODULE Module, LPCSTR Name)
+{
+    if (!IS_INTRESOURCE(Name) && std::string_view(Name) == "SetCoalescableTimer")
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RefuseCoalescableTimer));
+    return getProcAddress(Module, Name);
+}
+} // namespace
+
+// A tick whose handler aims the next one, as a clock's does, while the system refuses every new
+// timer: the running one goes on, and no error comes.
+TEST(Timer, ARefusedAimKeepsTheRunningTimer)
+{
+    EnsureApplication();
+    int errors = 0;
+    Application->OnException = [&](TObject*, const std::string&) { ++errors; };
+    int ticks = 0;
+    TTimer timer(nullptr);
+    timer.SetInterval(30);
+    timer.SetOnTimer([&](TObject* sender) {
+        ++ticks;
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        static_cast<TTimer*>(sender)->Align(now, 1000);
+    });
+    {
+        const ImportHook<SetTimerFunction> refuse("user32.dll", "SetTimer", &RefuseTimer);
+        const ImportHook<GetProcAddressFunction> lookUp("kernel32.dll", "GetProcAddress", &LookUp);
+        getProcAddress = lookUp.Original();
+        ASSERT_TRUE(refuse.Original() && getProcAddress);
+        EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }, 2s));
+    }
+    Application->OnException = nullptr;
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(timer.Enabled());
 }

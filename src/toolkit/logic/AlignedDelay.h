@@ -1,6 +1,6 @@
 #pragma once
 // Aiming a timer at the moments a shown time changes: just after the next multiple of a period
-// (a whole or a half second) of the system clock. The delay is worked out afresh from each reading,
+// (such as a whole second) of the system clock. The delay is worked out afresh from each reading,
 // so neither the moment the program started nor a timer's jitter carries over to later ticks.
 
 #include <cstdint>

@@ -1,0 +1,34 @@
+#pragma once
+// Whether anyone can see the screen of the program's session: the session is neither locked nor
+// disconnected, and a display is on. Follows the system's session and display notifications,
+// which reach the application's window.
+
+#include "toolkit/Classes.h"
+
+#include <windows.h>
+
+class TScreenWatch : public TComponent {
+public:
+    // Registers for the notifications; where Windows lacks them the screen counts as seen.
+    explicit TScreenWatch(TComponent* AOwner);
+    ~TScreenWatch() override;
+
+    bool SessionActive() const { return !locked_ && !disconnected_; }
+    // On or dimmed; off only when every display is off.
+    bool DisplayOn() const { return displayOn_; }
+    bool Seen() const { return SessionActive() && DisplayOn(); }
+
+    // Runs when Seen changes.
+    TNotifyEvent OnChange;
+
+private:
+    void Message(UINT Msg, WPARAM WParam, LPARAM LParam);
+    void Set(bool& Flag, bool Value);
+
+    int hook_ = 0;
+    bool sessionRegistered_ = false;
+    HPOWERNOTIFY displayNotify_ = nullptr;
+    bool locked_ = false;
+    bool disconnected_ = false;
+    bool displayOn_ = true;
+};

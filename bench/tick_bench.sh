@@ -6,9 +6,11 @@
 #   bench/tick_bench.sh [starts] [idle seconds] [earlier commit]
 # Per start of each clock: the median and worst lag of the time line's change after the whole
 # second, watched from outside (tests/e2e/watch/screen_watch.c polls the screen every 2 ms).
-# Then both clocks side by side for the idle time, twice: their CPU time and the voluntary context
-# switches of their GUI threads (a wake-up plus one per call into the wineserver), then, traced
-# (WINEDEBUG=+msg), the timer messages each one took: its wake-ups. 0 starts skips the lags.
+# Then, for the idle time each: both clocks shown side by side, then each clock alone hidden to the
+# notification area by a real double click on its tray icon; each way twice: their CPU time and
+# the voluntary context switches of their GUI threads (a wake-up plus one per call into the
+# wineserver), then, traced (WINEDEBUG=+msg), the timer messages each one took: its wake-ups.
+# 0 starts skips the lags.
 set -euo pipefail
 # shellcheck source=scripts/env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
@@ -88,13 +90,11 @@ for ((i = 1; i <= starts; ++i)); do
     done
 done
 
-echo "== idle, both clocks side by side for $idle s"
-start_clock QIM 0
-start_clock OLDQIM 300
-sleep 5
-python3 - "$idle" "${clocks[@]}" <<'PY'
+# sample SECONDS NAME=PID...: CPU time and voluntary switches per minute of each clock.
+sample() {
+    python3 - "$@" <<'PY'
 import os, sys, time
-idle, pids = float(sys.argv[1]), sys.argv[2:]
+idle, clocks = float(sys.argv[1]), [a.split("=") for a in sys.argv[2:]]
 def sample(pid):
     """The GUI thread's voluntary switches, and the process's CPU time in ns (all threads)."""
     switches = 0
@@ -107,24 +107,63 @@ def sample(pid):
         with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
             cpu += int(stat.read().split()[0])
     return switches, cpu
-before = [sample(pid) for pid in pids]
+before = [sample(pid) for _, pid in clocks]
 time.sleep(idle)
-after = [sample(pid) for pid in pids]
-print("%-8s %16s %16s" % ("clock", "CPU ms/min", "switches/min"))
-for name, (s0, c0), (s1, c1) in zip(["QIM", "OLDQIM"], before, after):
+after = [sample(pid) for _, pid in clocks]
+for (name, _), (s0, c0), (s1, c1) in zip(clocks, before, after):
     print("%-8s %16.1f %16.0f" % (name, (c1 - c0) / 1e6 * 60 / idle, (s1 - s0) * 60 / idle))
 PY
+}
+timers() { grep -c 'msg 113 (WM_TIMER)' "$run/$1.trace" || true; }
+# traced_count SECONDS NAME...: timer messages per minute of each clock.
+traced_count() {
+    local seconds=$1 name
+    shift
+    local -A before
+    for name in "$@"; do before[$name]=$(timers "$name"); done
+    sleep "$seconds"
+    for name in "$@"; do
+        printf '%-8s %16d\n' "$name" $((($(timers "$name") - before[$name]) * 60 / seconds))
+    done
+}
+
+echo "== idle and shown, both clocks side by side for $idle s"
+printf '%-8s %16s %16s\n' clock "CPU ms/min" "switches/min"
+start_clock QIM 0
+start_clock OLDQIM 300
+sleep 5
+sample "$idle" "QIM=${clocks[0]}" "OLDQIM=${clocks[1]}"
 close_clocks
 
-echo "== idle and traced, both clocks side by side for $idle s"
+echo "== idle, shown and traced, both clocks side by side for $idle s"
+printf '%-8s %16s\n' clock "timer msgs/min"
 trace=1
 start_clock QIM 0
 start_clock OLDQIM 300
 sleep 5
-timers() { grep -c 'msg 113 (WM_TIMER)' "$run/$1.trace" || true; }
-before=("$(timers QIM)" "$(timers OLDQIM)")
-sleep "$idle"
-printf '%-8s %16s\n' clock "timer msgs/min"
-printf '%-8s %16d\n' QIM $((($(timers QIM) - before[0]) * 60 / idle)) \
-    OLDQIM $((($(timers OLDQIM) - before[1]) * 60 / idle))
+traced_count "$idle" QIM OLDQIM
 close_clocks
+trace=
+
+# Each clock alone, so that its tray icon is the only one; shown again before it is closed.
+hidden() { # NAME: hides the clock by a double click on its tray icon, measures, shows it again
+    start_clock "$1" 0
+    "$QIM_WINE" "$drive" tray 10000 >/dev/null
+    sleep 5
+    if [[ -n ${trace:-} ]]; then
+        traced_count "$idle" "$1"
+    else
+        sample "$idle" "$1=${clocks[0]}"
+    fi
+    "$QIM_WINE" "$drive" tray 10000 >/dev/null
+    close_clocks
+}
+echo "== idle and hidden, each clock alone for $idle s"
+printf '%-8s %16s %16s\n' clock "CPU ms/min" "switches/min"
+hidden QIM
+hidden OLDQIM
+echo "== idle, hidden and traced, each clock alone for $idle s"
+printf '%-8s %16s\n' clock "timer msgs/min"
+trace=1
+hidden QIM
+hidden OLDQIM

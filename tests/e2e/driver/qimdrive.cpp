@@ -11,6 +11,9 @@
 //                        time (right and down in turn), and after each step post the mouse move
 //                        that Windows sends after a window moves under a still pointer: 0 if
 //                        the window followed the pointer to every pixel and stayed under it, 1 not
+//   qimdrive tray [ms]   double-click the first tray icon in Wine's own notification area with the
+//                        real mouse: 0 once the clock window was hidden or shown by it, 1 if
+//                        there is no icon, 2 if the clock window did not change
 //   qimdrive keep        stay alive with one hidden window until it is closed; keeps a Wine
 //                        session warm so that each test process starts quickly
 #include "support/WindowTest.h"
@@ -208,6 +211,36 @@ int commandKeep()
     return 0;
 }
 
+// Wine's notification area (in its desktop process) shows each icon in a window of its own.
+HWND firstTrayIcon()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM param) {
+            HWND icon = FindWindowExA(window, nullptr, "__winex11_tray_icon", nullptr);
+            if (!icon)
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = icon;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int commandTray(DWORD timeoutMs)
+{
+    HWND icon = firstTrayIcon();
+    if (!icon) {
+        std::fprintf(stderr, "qimdrive: no tray icon\n");
+        return 1;
+    }
+    const bool shown = !qimWindows(true).empty();
+    const RECT bounds = WindowRect(icon);
+    RealClick(icon, POINT{(bounds.right - bounds.left) / 2, (bounds.bottom - bounds.top) / 2},
+              MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
+    return waitFor(timeoutMs, [shown] { return qimWindows(true).empty() == shown; }) ? 0 : 2;
+}
+
 DWORD timeoutArgument(int argc, char** argv)
 {
     return argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : kDefaultTimeoutMs;
@@ -228,10 +261,13 @@ int main(int argc, char** argv)
         return commandMenu(timeoutArgument(argc, argv));
     if (std::strcmp(command, "keep") == 0)
         return commandKeep();
+    if (std::strcmp(command, "tray") == 0)
+        return commandTray(timeoutArgument(argc, argv));
     if (std::strcmp(command, "drag") == 0)
         return commandDrag(argc > 2 ? std::atoi(argv[2]) : 12);
     std::fprintf(
         stderr,
-        "usage: qimdrive wait [ms] | close [ms] | info | menu [ms] | drag [steps] | keep\n");
+        "usage: qimdrive wait [ms] | close [ms] | info | menu [ms] | drag [steps] | tray [ms] | "
+        "keep\n");
     return 64;
 }

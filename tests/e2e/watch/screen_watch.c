@@ -6,7 +6,10 @@
  * (the change happened in between), in seconds. GAP is the longest pause between two polls since
  * the last whole second and WAIT how long the threads of the given processes (the clock, the X
  * server ...) waited for a processor in that time, both in milliseconds: together they tell a
- * change that a busy machine held up from one that came late by itself. */
+ * change that a busy machine held up from one that came late by itself.
+ * With SCREEN_WATCH_FRAMES set to a folder, the rectangle as each change left it is written there
+ * too, as N.raw (N counts the changes from 1; the screen's pixel rows, bytes_per_line apart, with
+ * a "WIDTH HEIGHT BYTES_PER_LINE BITS_PER_PIXEL" line in N.txt). */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -50,6 +53,24 @@ static unsigned long long RunQueueWait(char** pids, int count)
     return total;
 }
 
+static void SaveFrame(const char* folder, int number, const XImage* image, unsigned height)
+{
+    char path[600];
+    snprintf(path, sizeof path, "%s/%d.raw", folder, number);
+    FILE* file = fopen(path, "wb");
+    if (file) {
+        fwrite(image->data, (size_t)image->bytes_per_line, height, file);
+        fclose(file);
+    }
+    snprintf(path, sizeof path, "%s/%d.txt", folder, number);
+    file = fopen(path, "w");
+    if (file) {
+        fprintf(file, "%d %u %d %d\n", image->width, height, image->bytes_per_line,
+                image->bits_per_pixel);
+        fclose(file);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 6) {
@@ -68,6 +89,8 @@ int main(int argc, char** argv)
     }
     const Window root = DefaultRootWindow(display);
     unsigned char* last = NULL;
+    const char* frames = getenv("SCREEN_WATCH_FRAMES");
+    int changes = 0;
     const double end = Now() + seconds;
     double previous = Now(), gap = 0;
     long second = (long)previous;
@@ -95,6 +118,8 @@ int main(int argc, char** argv)
             const unsigned long long waited = RunQueueWait(pids, pidCount) - waitBase;
             printf("change %.6f %.6f %.3f %.3f\n", now, previous, gap * 1000, waited / 1e6);
             fflush(stdout);
+            if (frames)
+                SaveFrame(frames, ++changes, image, height);
         }
         memcpy(last, image->data, bytes);
         XDestroyImage(image);

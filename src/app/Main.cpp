@@ -281,6 +281,14 @@ void TfrmMain::FormCreate(TObject*)
 
 void TfrmMain::FormClose(TObject*, TCloseAction&)
 {
+    if (settingsUnread_ && !settingsWritten_) {
+        // The defaults the clock ran with are not the user's settings and are not written over
+        // them; no later close could write anything else, so this one goes on.
+        settingsWritten_ = true;
+        Application->HandleException(std::make_exception_ptr(
+            Exception(FormatMessageText(Utf8(u8"%s に書き込めません"), SettingsFileName))));
+        return;
+    }
     WriteSettings();
 }
 
@@ -288,6 +296,7 @@ void TfrmMain::ReadSettings()
 {
     SettingsFileName = ChangeFileExt(ModuleFileName(), ".INI");
     const TIniFile ini(SettingsFileName);
+    settingsUnread_ = ini.ReadFailed();
     // Each key counts as read once its value is applied: an error part-way leaves the rest to the
     // file, and closing writes back only what was read.
     const auto applied = [this](const char* Section, const char* Ident) {
@@ -318,10 +327,13 @@ void TfrmMain::ReadSettings()
     readInteger("Window", "Height", DefaultWindowHeight, [&](int Value) { bounds.bottom = Value; });
     readInteger("Window", "Width", DefaultWindowWidth, [&](int Value) { bounds.right = Value; });
     // The place is found again on the monitor it was taken on, and laid out at that one's DPI.
-    const ScreenPlace place =
-        PlaceOnScreen(bounds.left, bounds.top, ini.ReadInteger("Window", "PixelsPerInch", 0),
-                      CurrentPPI(), MonitorAreas());
+    const ScreenPlace place = PlaceOnScreen(
+        bounds.left, bounds.top, bounds.right, bounds.bottom,
+        KeptDpi(ini.ReadInteger("Window", "PixelsPerInch", 0),
+                ini.ReadString("Window", "PixelsPerInchPlace", ""), bounds.left, bounds.top),
+        CurrentPPI(), MonitorAreas());
     applied("Window", "PixelsPerInch");
+    applied("Window", "PixelsPerInchPlace");
     SetCurrentPPI(place.Dpi);
     SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), bounds.right, bounds.bottom);
     BringOnScreen();
@@ -353,7 +365,7 @@ void TfrmMain::ReadSettings()
 
 void TfrmMain::WriteSettings()
 {
-    if (settingsWritten_)
+    if (settingsWritten_ || settingsUnread_)
         return;
     TIniFile ini(SettingsFileName);
     const auto wasRead = [this](const char* Section, const char* Ident) {
@@ -375,6 +387,8 @@ void TfrmMain::WriteSettings()
     writeInteger("Window", "Top", Top());
     writeInteger("Window", "Left", Left());
     writeInteger("Window", "PixelsPerInch", CurrentPPI());
+    if (wasRead("Window", "PixelsPerInchPlace"))
+        ini.WriteString("Window", "PixelsPerInchPlace", DpiPlace(Left(), Top()));
     writeInteger("Window", "Height", Height());
     writeInteger("Window", "Width", Width());
     writeBool("Window", "StayOn", pomStayOn->Checked());
@@ -401,8 +415,7 @@ void TfrmMain::EndSession()
     // Ending the session closes no window, so the settings are written here, as closing writes
     // them. Nothing may hold the end up: a write that fails is not shown.
     try {
-        TCloseAction action = caFree;
-        FormClose(this, action);
+        WriteSettings();
     } catch (...) {
     }
     Application->Terminate();

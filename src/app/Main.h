@@ -119,6 +119,8 @@ private:
     POINT pressPoint_{};
     // "Section/Key" of each setting read and applied at creation.
     std::set<std::string> readKeys_;
+    // The file was there but could not be read: closing leaves it as it is.
+    bool settingsUnread_ = false;
     bool settingsWritten_ = false;
 };
 

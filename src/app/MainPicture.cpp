@@ -1,6 +1,7 @@
 // The clock window's background picture and the commands that size the window after it.
 
 #include "app/Main.h"
+#include "app/logic/WindowPlace.h"
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/GraphicFiles.h"
@@ -101,14 +102,21 @@ int StartDpi(const TIniFile& ini)
 {
     const int left = ini.ReadInteger("Window", "Left", 0);
     const int top = ini.ReadInteger("Window", "Top", 0);
+    const int width = ini.ReadInteger("Window", "Width", DefaultWindowWidth);
+    const int height = ini.ReadInteger("Window", "Height", DefaultWindowHeight);
+    // The platform's own choice of the window's monitor: the one that holds most of it, else the
+    // nearest.
     const auto monitorDpiAt = [&](int dpi) {
-        const POINT place{ScaleToDpi(left, dpi), ScaleToDpi(top, dpi)};
+        const RECT bounds{ScaleToDpi(left, dpi), ScaleToDpi(top, dpi),
+                          ScaleToDpi(left, dpi) + ScaleToDpi(width, dpi),
+                          ScaleToDpi(top, dpi) + ScaleToDpi(height, dpi)};
         return static_cast<int>(
-            OnDemand::GetDpiForMonitor(MonitorFromPoint(place, MONITOR_DEFAULTTONEAREST)));
+            OnDemand::GetDpiForMonitor(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST)));
     };
-    // As the settings read places the window: at the DPI the place was taken at while a monitor
-    // of that DPI holds it, else at the system DPI on whichever monitor that gives.
-    const int saved = ini.ReadInteger("Window", "PixelsPerInch", 0);
+    // As the settings read places the window: at the DPI the place was taken at while the monitor
+    // it stands on there has that DPI, else at the system DPI on whichever monitor that gives.
+    const int saved = KeptDpi(ini.ReadInteger("Window", "PixelsPerInch", 0),
+                              ini.ReadString("Window", "PixelsPerInchPlace", ""), left, top);
     if (saved > 0 && monitorDpiAt(saved) == saved)
         return saved;
     const int system = ScreenPixelsPerInch();
@@ -121,7 +129,7 @@ int StartDpi(const TIniFile& ini)
 void ReadBackgroundPictureAhead() noexcept
 {
     try {
-        const TIniFile ini(ChangeFileExt(ModuleFileName(), ".INI"));
+        const TIniFile ini(ChangeFileExt(ModuleFileName(), ".INI"), TIniFile::lwNoWait);
         std::string name = ini.ReadText("BG", "FN", DefaultBackgroundFileName);
         // Only a compressed picture is worth a thread; a bitmap is copied in no time. The window's
         // outer size stands for the area that shows it, a little smaller: the size kept is the

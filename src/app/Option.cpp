@@ -229,9 +229,21 @@ void TfrmOption::Seed(const Section& Line, const TLineStyle& Style)
     TShadowLabel* preview = this->*Line.Preview.Member;
     TFontNameComboBox* faces = this->*Line.Face.Member;
     Style.ApplyFont(preview->Font());
+    // A face the list lacks (not installed, removed since, edited into the file) would select the
+    // first face listed, and an untouched OK would put that on the line: it stands at the top of
+    // the list instead, as the line's face, until another is picked.
+    TStrings* items = faces->Items();
+    std::string& unlisted = unlistedFaces_[faces];
+    if (!unlisted.empty() && items->Count() > 0 && items->Strings(0) == unlisted)
+        items->Delete(0);
+    unlisted.clear();
+    if (!Style.Face.empty() && items->Count() > 0 && items->IndexOf(Style.Face) < 0) {
+        items->Insert(0, Style.Face);
+        unlisted = Style.Face;
+    }
     faces->SetValue(Style.Face);
-    // A face the list lacks selects another one; the preview shows what the list shows, also
-    // when that selection did not move and raised no change.
+    // The preview shows what the list shows, also when that selection did not move and raised no
+    // change.
     if (const std::string listed = faces->Value(); !listed.empty())
         preview->Font()->SetName(listed);
     (this->*Line.Size.Member)->SetCaption(std::to_string(Style.Size));

@@ -12,7 +12,9 @@
 #include "toolkit/Spin.h"
 #include "toolkit/StdCtrls.h"
 
+#include <map>
 #include <optional>
+#include <string>
 
 class TfrmOption final : public TForm {
 public:
@@ -77,6 +79,9 @@ private:
     void SizeStep(const Section& Line, int Change);
     // Runs the colour dialog on one of the preview's colours and takes back what it leaves.
     void PickColor(const Section& Line, TColor TLineStyle::*Target);
+
+    // Per face list, the line's face that the list lacks, shown as an item of its own at its top.
+    std::map<const TFontNameComboBox*, std::string> unlistedFaces_;
 };
 
 extern TfrmOption* frmOption;

@@ -5,6 +5,8 @@
 #include "toolkit/logic/IniText.h"
 #include "toolkit/logic/IniValues.h"
 
+#include <windows.h>
+
 #include <optional>
 #include <vector>
 
@@ -17,6 +19,8 @@ constexpr std::size_t MaxValueBytes = 2047;
 // The byte-order mark of UTF-16, little-endian, as Notepad and the profile functions write it.
 constexpr std::string_view Utf16Mark = "\xFF\xFE";
 constexpr std::string_view ExactSuffix = "_UTF8";
+constexpr ULONGLONG LockedReadMilliseconds = 2000;
+constexpr DWORD LockedReadRetryMilliseconds = 50;
 
 // UTF-8 has no byte that hides a "[", "]" or "=" of its own.
 bool NoLeadBytes(unsigned char)
@@ -44,6 +48,27 @@ std::string Utf8FromUtf16Bytes(std::string_view bytes)
     return Utf8(wide);
 }
 
+// The file's bytes; none when there is no file. Another program that holds the file without read
+// sharing (a backup or synchronisation tool at logon, an editor) usually lets it go soon: the
+// read is tried again for about two seconds before the file counts as unreadable.
+std::optional<std::vector<unsigned char>> ReadIfPresent(const std::string& path, bool wait)
+{
+    const ULONGLONG giveUp = GetTickCount64() + (wait ? LockedReadMilliseconds : 0);
+    for (;;) {
+        try {
+            return ReadFileBytes(path, MaxFileSize);
+        } catch (const EOSError& e) {
+            const unsigned long code = e.ErrorCode();
+            if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+                return std::nullopt;
+            if ((code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) ||
+                GetTickCount64() >= giveUp)
+                throw;
+        }
+        Sleep(LockedReadRetryMilliseconds);
+    }
+}
+
 } // namespace
 
 void TIniFile::Load() const
@@ -52,16 +77,24 @@ void TIniFile::Load() const
         return;
     loaded_ = true;
     try {
-        if (!FileExists(fileName_))
+        RemoveReplaceLeftovers(fileName_);
+        const std::optional<std::vector<unsigned char>> bytes =
+            ReadIfPresent(fileName_, lockWait_ == lwWait);
+        if (!bytes)
             return;
-        const std::vector<unsigned char> bytes = ReadFileBytes(fileName_, MaxFileSize);
-        const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::string_view file(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         utf16_ = file.starts_with(Utf16Mark);
         text_ = utf16_ ? Utf8FromUtf16Bytes(file.substr(Utf16Mark.size())) : std::string(file);
     } catch (const Exception&) {
         // An unreadable file reads as an empty one, as it always has, and is not written over.
         unreadable_ = true;
     }
+}
+
+bool TIniFile::ReadFailed() const
+{
+    Load();
+    return unreadable_;
 }
 
 std::string TIniFile::Encode(std::string_view Text) const
@@ -117,8 +150,12 @@ std::string TIniFile::ReadText(std::string_view Section, std::string_view Ident,
 {
     const std::string plain = ReadString(Section, Ident, Default);
     const std::string exactIdent = std::string(Ident) + std::string(ExactSuffix);
-    const std::optional<std::string> exact = UnescapeIniBytes(ReadString(Section, exactIdent, ""));
-    if (exact && !exact->empty() && ToCp932(*exact) == ToCp932(plain))
+    // Not cut as a value is: each escaped byte takes three.
+    Load();
+    const std::optional<std::string> escaped = IniFindValue(
+        text_, Encode(Section), Encode(exactIdent), utf16_ ? NoLeadBytes : IsCp932LeadByte);
+    const std::optional<std::string> exact = UnescapeIniBytes(escaped.value_or(""));
+    if (exact && !exact->empty() && Decode(Encode(*exact)) == plain)
         return *exact;
     return plain;
 }

@@ -14,12 +14,20 @@
 
 class TIniFile : public TObject {
 public:
-    explicit TIniFile(std::string FileName) : fileName_(std::move(FileName)) {}
+    // A reader that can do without the file (one that reads ahead) need not wait while another
+    // program holds it locked.
+    enum TLockWait { lwWait, lwNoWait };
+    explicit TIniFile(std::string FileName, TLockWait LockWait = lwWait)
+        : fileName_(std::move(FileName)), lockWait_(LockWait)
+    {
+    }
 
     const std::string& FileName() const { return fileName_; }
 
     // At most 2047 bytes of the file's text; a key that is present with an empty value gives the
-    // empty text. A file that cannot be read gives the default.
+    // empty text. A file that cannot be read gives the default. The first read removes what a
+    // replacement cut short by the end of its process left beside the file
+    // (RemoveReplaceLeftovers).
     std::string ReadString(std::string_view Section, std::string_view Ident,
                            std::string_view Default) const;
     // Decimal, or hexadecimal after "$", "0x" or "0X"; anything else gives the default.
@@ -38,6 +46,10 @@ public:
                          std::string_view Default) const;
     void WriteText(std::string_view Section, std::string_view Ident, std::string_view Value);
 
+    // The file is there but could not be read (held locked past a short wait, refused): its values
+    // are the defaults, and UpdateFile does not write them over it.
+    bool ReadFailed() const;
+
     // Puts the changes into the file: the whole new text into a new file beside it, then that
     // file in its place. On any failure the file keeps its old bytes and an Exception naming it
     // is raised. A folder that takes no new file leaves the file to be rewritten in place.
@@ -50,6 +62,7 @@ private:
     std::string Decode(std::string_view Bytes) const;
 
     std::string fileName_;
+    TLockWait lockWait_;
     mutable bool loaded_ = false;
     mutable bool unreadable_ = false;
     mutable bool utf16_ = false;

@@ -2,6 +2,7 @@
 
 #include "toolkit/Handles.h"
 #include "toolkit/logic/DbcsText.h"
+#include "toolkit/logic/ReplaceLeftovers.h"
 #include "toolkit/logic/Utf8Text.h"
 
 #include <windows.h>
@@ -129,9 +130,9 @@ bool FileExists(const std::string& path)
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes)
 {
-    const KernelHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const KernelHandle file(CreateFileW(
+        Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
         RaiseLastOSError("CreateFileW");
     LARGE_INTEGER size{};
@@ -156,6 +157,11 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long 
 }
 
 namespace {
+
+// A replacement refused for a moment (a virus scanner or an indexer holds the file) is tried again
+// within about half a second.
+constexpr int ReplaceAttempts = 5;
+constexpr DWORD ReplaceRetryMilliseconds = 100;
 
 // A new file beside another, named after it; deleted again unless Kept.
 class NewFileBeside {
@@ -257,22 +263,100 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes)
     // With a backup name the old file is never gone: if the new one cannot take its place, the
     // old one is either still there or under the backup name, and goes back.
     const std::wstring backup = replacement.Name() + L".old";
-    if (!ReplaceFileW(full.c_str(), replacement.Name().c_str(), backup.c_str(), 0, nullptr,
-                      nullptr)) {
-        const DWORD code = GetLastError();
-        const auto present = [](const std::wstring& name) {
-            return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-        };
+    const auto present = [](const std::wstring& name) {
+        return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    DWORD refusal = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < ReplaceAttempts; ++attempt) {
+        if (attempt > 0)
+            Sleep(ReplaceRetryMilliseconds);
+        if (ReplaceFileW(full.c_str(), replacement.Name().c_str(), backup.c_str(), 0, nullptr,
+                         nullptr)) {
+            replacement.Keep();
+            DeleteFileW(backup.c_str());
+            return;
+        }
+        refusal = GetLastError();
         if (!present(full) && present(backup))
             MoveFileExW(backup.c_str(), full.c_str(), MOVEFILE_WRITE_THROUGH);
-        // Where the old file could not go back, its backup is all that is left of it.
+        if (!present(replacement.Name()))
+            break;
+    }
+    // Refused for good: rewritten in place, as the per-key writer of earlier versions did it,
+    // rather than not saved at all.
+    try {
+        WriteFileBytes(path, bytes);
+    } catch (const EOSError&) {
         if (present(full))
             DeleteFileW(backup.c_str());
-        SetLastError(code);
+        SetLastError(refusal);
         RaiseLastOSError("ReplaceFileW");
     }
-    replacement.Keep();
+    // Where the old file could not go back, its backup was all that was left of it until now.
     DeleteFileW(backup.c_str());
+}
+
+namespace {
+
+using SearchHandle = detail::OwnedHandle<HANDLE, FindClose, false>;
+
+bool ProcessEnded(DWORD id)
+{
+    const KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+}
+
+} // namespace
+
+void RemoveReplaceLeftovers(const std::string& path)
+{
+    const std::wstring full = FullPathName(Wide(path));
+    const std::size_t nameStart = full.find_last_of(L"\\/:") + 1;
+    const std::wstring folder = full.substr(0, nameStart);
+    const std::wstring name = full.substr(nameStart);
+    if (name.empty())
+        return;
+    struct Leftover {
+        std::wstring path;
+        bool backup;
+        FILETIME written;
+    };
+    std::vector<Leftover> leftovers;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE first = FindFirstFileW((full + L".*.new*").c_str(), &entry);
+    if (first == INVALID_HANDLE_VALUE)
+        return;
+    const SearchHandle search(first);
+    do {
+        const std::wstring_view found(entry.cFileName);
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.size() <= name.size() ||
+            CompareStringOrdinal(found.data(), static_cast<int>(name.size()), name.data(),
+                                 static_cast<int>(name.size()), TRUE) != CSTR_EQUAL)
+            continue;
+        const auto leftover = ParseReplaceLeftover(Utf8(found.substr(name.size())));
+        // This process has no replacement under way while it reads: a file with its ID is left
+        // by an earlier process that had the same ID.
+        if (leftover &&
+            (leftover->Process == GetCurrentProcessId() || ProcessEnded(leftover->Process)))
+            leftovers.push_back(
+                {folder + std::wstring(found), leftover->Backup, entry.ftLastWriteTime});
+    } while (FindNextFileW(search.Get(), &entry));
+
+    // Several backups can only come from several deaths: the latest holds the latest settings.
+    if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND) {
+        const Leftover* latest = nullptr;
+        for (const Leftover& leftover : leftovers)
+            if (leftover.backup &&
+                (!latest || CompareFileTime(&leftover.written, &latest->written) > 0))
+                latest = &leftover;
+        if (latest)
+            MoveFileExW(latest->path.c_str(), full.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+    for (const Leftover& leftover : leftovers)
+        DeleteFileW(leftover.path.c_str());
 }
 
 std::string ModuleFileName()

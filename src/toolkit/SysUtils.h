@@ -77,8 +77,14 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // same folder, flushed to the disk, which then takes the file's place (keeping its attributes,
 // security and creation time). On failure the file keeps its old bytes, no new file is left and
 // EOSError is raised. A read-only file is refused. Where the folder takes no new file but the file
-// itself is writable, the file is rewritten in place (WriteFileBytes).
+// itself is writable, the file is rewritten in place (WriteFileBytes), and so is a file whose
+// replacement the platform still refuses after a short wait (another program holds it open
+// without delete sharing, a share without the operation, a path too long for the backup's name).
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
+// What a replacement of the file by a process that has ended since left beside it: its new files
+// are removed, and the old file's backup takes the file's place when the file itself is missing.
+// Files of running processes and every other file stay as they are.
+void RemoveReplaceLeftovers(const std::string& path);
 
 std::string ModuleFileName();
 // A path made absolute (against the current folder), of any length: the buffer is sized from the

@@ -457,30 +457,67 @@ TEST_F(OptionTest, ColourDialogCancelKeepsTheColourAndItsCustomColoursLastAcross
     EXPECT_EQ(form->shlTime->Shadow()->Color(), TimeLine.shadow);
 }
 
-TEST_F(OptionTest, AFaceTheListLacksSelectsTheFirstFaceAlsoAfterACancelAndOkAppliesIt)
+// A face that the list lacks (not installed, removed since, edited into the file) is shown at the
+// top of the list as the line's own: opening the dialog and pressing OK changes nothing, while a
+// face picked from the list still replaces it.
+TEST_F(OptionTest, AnUntouchedOkLeavesBothLinesAndTheSettingsFileAsTheyWere)
 {
-    const std::string verticalFace = Utf8(u8"@ＭＳ ゴシック");
-    form->shlTime->Font()->SetName(verticalFace);
-    form->shlIT->Font()->SetName("No Such Face QIM");
-    const std::string first = frmOption->fncbTime->Items()->Strings(0);
-    for (bool ok : {false, true}) {
-        SCOPED_TRACE(ok ? "second showing, OK" : "first showing, cancel");
-        std::string timePreview, itPreview;
-        int timeIndex = -1, itIndex = -1;
+    const TStrings* listed = frmOption->fncbTime->Items();
+    const int catalogue = listed->Count();
+    ASSERT_GT(catalogue, 2);
+    const std::string installed = listed->Strings(catalogue - 1);
+    const std::string missing = "No Such Face QIM";
+    const std::string vertical = Utf8(u8"@ＭＳ ゴシック");
+    const std::string japanese = Utf8(u8"ＭＳ Ｐゴシック");
+    ASSERT_GE(listed->IndexOf(japanese), 0);
+    struct Case {
+        std::string time, it;
+    };
+    const Case cases[] = {{installed, missing},
+                          {missing, japanese},
+                          {vertical, installed},
+                          {japanese, vertical},
+                          {installed, japanese}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time + " / " + c.it);
+        form->shlTime->Font()->SetName(c.time);
+        form->shlIT->Font()->SetName(c.it);
+        const LineState time = StateOf(form->shlTime), it = StateOf(form->shlIT);
+        std::string timeShown, itShown;
         OpenDialog([&] {
-            timeIndex = frmOption->fncbTime->ItemIndex();
-            itIndex = frmOption->fncbIT->ItemIndex();
-            timePreview = frmOption->shlTimeS->Font()->Name();
-            itPreview = frmOption->shlITS->Font()->Name();
-            Click(ok ? frmOption->sbtOK : frmOption->sbtCancel);
+            timeShown = frmOption->fncbTime->Value();
+            itShown = frmOption->fncbIT->Value();
+            Click(frmOption->sbtOK);
         });
-        EXPECT_EQ(timeIndex, 0);
-        EXPECT_EQ(itIndex, 0);
-        EXPECT_EQ(timePreview, first);
-        EXPECT_EQ(itPreview, first);
+        EXPECT_EQ(timeShown, c.time);
+        EXPECT_EQ(itShown, c.it);
+        EXPECT_EQ(StateOf(form->shlTime), time);
+        EXPECT_EQ(StateOf(form->shlIT), it);
     }
-    EXPECT_EQ(form->shlTime->Font()->Name(), first);
+    EXPECT_EQ(frmOption->fncbTime->Items()->Count(), catalogue) << "no face left from before";
+    EXPECT_EQ(frmOption->fncbIT->Items()->Count(), catalogue);
+    const std::string first = listed->Strings(0);
+
+    // The settings file, written at closing, keeps the faces the list lacks.
+    form->shlTime->Font()->SetName(missing);
+    form->shlIT->Font()->SetName(vertical);
+    OpenDialog([&] { Click(frmOption->sbtOK); });
+    TCloseAction action = caHide;
+    form->FormClose(form, action);
+    EXPECT_EQ(Setting("Clock", "FN"), missing);
+    EXPECT_EQ(TIniFile(SettingsPath()).ReadText("IT", "FN", ""), vertical);
+
+    // A face picked from the list replaces the one it lacks.
+    std::string picked;
+    OpenDialog([&] {
+        SetFocus(frmOption->fncbIT->Handle());
+        SendMessageA(frmOption->fncbIT->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+        picked = frmOption->fncbIT->Value();
+        Click(frmOption->sbtOK);
+    });
+    EXPECT_EQ(picked, first);
     EXPECT_EQ(form->shlIT->Font()->Name(), first);
+    EXPECT_EQ(form->shlTime->Font()->Name(), missing);
 }
 
 TEST_F(OptionTest, TheTrayIconOpensNoMenuWhileTheDialogIsOpen)

@@ -4,6 +4,7 @@
 #include "support/PictureFiles.h"
 #include "support/QimTest.h"
 #include "support/TempFolder.h"
+#include "toolkit/Handles.h"
 #include "toolkit/IniFiles.h"
 #include "toolkit/Jpeg.h"
 #include "toolkit/SysUtils.h"
@@ -16,7 +17,9 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,13 +31,28 @@ struct Key {
 
 // Every key, in the order in which closing writes them.
 const Key WrittenKeys[] = {
-    {"Window", "Top"},    {"Window", "Left"},  {"Window", "PixelsPerInch"},
-    {"Window", "Height"}, {"Window", "Width"}, {"Window", "StayOn"},
-    {"Clock", "FN"},      {"Clock", "FS"},     {"Clock", "FC"},
-    {"Clock", "HC"},      {"Clock", "SC"},     {"Clock", "Top"},
-    {"Clock", "Left"},    {"IT", "FN"},        {"IT", "FS"},
-    {"IT", "FC"},         {"IT", "HC"},        {"IT", "SC"},
-    {"IT", "Top"},        {"IT", "Left"},      {"IT", "Visible"},
+    {"Window", "Top"},
+    {"Window", "Left"},
+    {"Window", "PixelsPerInch"},
+    {"Window", "PixelsPerInchPlace"},
+    {"Window", "Height"},
+    {"Window", "Width"},
+    {"Window", "StayOn"},
+    {"Clock", "FN"},
+    {"Clock", "FS"},
+    {"Clock", "FC"},
+    {"Clock", "HC"},
+    {"Clock", "SC"},
+    {"Clock", "Top"},
+    {"Clock", "Left"},
+    {"IT", "FN"},
+    {"IT", "FS"},
+    {"IT", "FC"},
+    {"IT", "HC"},
+    {"IT", "SC"},
+    {"IT", "Top"},
+    {"IT", "Left"},
+    {"IT", "Visible"},
     {"BG", "FN"},
 };
 
@@ -144,9 +162,9 @@ TEST_F(SettingsTest, FirstCloseWritesEveryKeyWithItsDefault)
     EXPECT_EQ(SettingsFileName, path);
     CloseAndDelete();
     const std::vector<std::string> expected = {
-        "0",        "0",        "96",      "122", "162", "1",       "Verdana", "14",
-        "12632256", "16777215", "8421504", "10",  "16",  "Verdana", "14",      "12632256",
-        "16777215", "8421504",  "36",      "16",  "1",   "QIM.BMP"};
+        "0",        "0",        "96",       "0,0",     "122", "162", "1",       "Verdana",
+        "14",       "12632256", "16777215", "8421504", "10",  "16",  "Verdana", "14",
+        "12632256", "16777215", "8421504",  "36",      "16",  "1",   "QIM.BMP"};
     for (size_t i = 0; i < std::size(WrittenKeys); ++i)
         EXPECT_EQ(Get(WrittenKeys[i].section, WrittenKeys[i].name), expected[i])
             << WrittenKeys[i].section << "/" << WrittenKeys[i].name;
@@ -386,6 +404,58 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndTheWindowStaysOpen)
     Application->SetTitle(title);
 }
 
+// A backup or synchronisation tool at logon holds the file without read sharing: a hold that ends
+// within about two seconds is waited for; a longer one leaves the clock with the defaults, and
+// closing says so and leaves the user's file as it was.
+TEST_F(SettingsTest, AFileHeldLockedAtStartIsReadOnceLetGoAndOtherwiseNeverWrittenOver)
+{
+    Put("Window", "Left", "50");
+    Put("Clock", "FN", "Tahoma");
+    const auto bytes = [&] {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string before = bytes();
+    const auto hold = [&] {
+        return KernelHandle(
+            CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    };
+    std::vector<std::string> errors;
+    const TExceptionEvent handler = Application->OnException;
+    Application->OnException = [&errors](TObject*, const std::string& Message) {
+        errors.push_back(Message);
+    };
+    {
+        KernelHandle held = hold();
+        ASSERT_TRUE(held);
+        std::thread release([&] {
+            Sleep(500);
+            held = KernelHandle();
+        });
+        Open();
+        release.join();
+    }
+    EXPECT_EQ(form->shlTime->Font()->Name(), "Tahoma");
+    form->SetLeft(60);
+    CloseAndDelete();
+    EXPECT_EQ(Get("Window", "Left"), "60") << "read and written as ever";
+    EXPECT_TRUE(errors.empty());
+
+    DeleteFileW(Wide(path).c_str());
+    Put("Window", "Left", "50");
+    Put("Clock", "FN", "Tahoma");
+    {
+        const KernelHandle held = hold();
+        ASSERT_TRUE(held);
+        Open();
+    }
+    EXPECT_EQ(form->shlTime->Font()->Name(), "Verdana") << "the defaults";
+    CloseAndDelete();
+    Application->OnException = handler;
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(errors, std::vector<std::string>{path + Utf8(u8" に書き込めません")});
+}
+
 namespace {
 
 // Fails the second making of a clock window: the one made again for the stay-on-top state while
@@ -611,14 +681,14 @@ TEST_F(SettingsTest, APhotoReadAheadIsTakenOnlyForTheNameAndTheScaleTheStartWant
 
 namespace {
 
-// A second monitor of its own DPI, as the read ahead at start sees it: every point lies on it.
+// A second monitor of its own DPI, as the read ahead at start sees it: every window lies on it.
 const auto FakeMonitor = reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(0x5150));
 UINT fakeMonitorDpi = 96;
-POINT askedPlace{};
+RECT askedPlace{};
 
-HMONITOR WINAPI MonitorAtFakePlace(POINT point, DWORD)
+HMONITOR WINAPI MonitorAtFakePlace(const RECT* place, DWORD)
 {
-    askedPlace = point;
+    askedPlace = *place;
     return FakeMonitor;
 }
 
@@ -658,15 +728,18 @@ TEST_F(SettingsTest, APictureReadAheadIsDecodedAtTheDpiOfTheMonitorThatHoldsTheS
         FileOpens opens(photo);
         {
             fakeMonitorDpi = dpi;
-            const ImportHook<decltype(&MonitorFromPoint)> monitor("user32.dll", "MonitorFromPoint",
-                                                                  &MonitorAtFakePlace);
+            const ImportHook<decltype(&MonitorFromRect)> monitor("user32.dll", "MonitorFromRect",
+                                                                 &MonitorAtFakePlace);
             const ImportHook<decltype(&GetProcAddress)> find("kernel32.dll", "GetProcAddress",
                                                              &FindingFakeDpiForMonitor);
             realGetProcAddress = find.Original();
             ASSERT_TRUE(monitor.Original() && find.Original());
             ReadBackgroundPictureAhead();
-            EXPECT_EQ(askedPlace.x, 40);
-            EXPECT_EQ(askedPlace.y, 30);
+            // The whole window decides its monitor, as the platform decides it.
+            EXPECT_EQ(askedPlace.left, 40);
+            EXPECT_EQ(askedPlace.top, 30);
+            EXPECT_EQ(askedPlace.right, 340);
+            EXPECT_EQ(askedPlace.bottom, 230);
         }
         // The window on that monitor, in the pixels it has there.
         Put("Window", "Width", std::to_string(MulDiv(300, static_cast<int>(dpi), 96)));

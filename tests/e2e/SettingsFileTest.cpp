@@ -9,6 +9,7 @@
 
 #include <dlgs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,16 @@ protected:
     {
         WritePrivateProfileStringA(section, key, value, ini.c_str());
     }
+    // Waits for the clock's message that it cannot write the settings file and confirms it.
+    void ConfirmCannotWrite(const ClockProcess& clock, HWND& box)
+    {
+        ASSERT_TRUE(WaitUntil(
+            [&] { return (box = FindProcessWindow(clock.Id(), "#32770", "QIM", AnyWindow)); }, 5s));
+        char text[512] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        EXPECT_NE(std::string(text).find(ini), std::string::npos) << text;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
     static int KeyCount(const std::string& file, const char* section)
     {
         char keys[4096] = {};
@@ -62,8 +73,9 @@ TEST_F(SettingsFile, FirstCloseWritesAllKeysBesideTheProgram)
     ASSERT_NE(clock.WaitForClockWindow(20s), nullptr);
     clock.Close();
     ASSERT_TRUE(clock.WaitForExit(10s));
-    EXPECT_EQ(KeyCount(ini, "Window"), 6);
+    EXPECT_EQ(KeyCount(ini, "Window"), 7);
     EXPECT_EQ(Get("Window", "PixelsPerInch"), "96");
+    EXPECT_EQ(Get("Window", "PixelsPerInchPlace"), "0,0");
     EXPECT_EQ(KeyCount(ini, "Clock"), 7);
     EXPECT_EQ(KeyCount(ini, "IT"), 8);
     EXPECT_EQ(KeyCount(ini, "BG"), 1);
@@ -99,12 +111,7 @@ TEST_F(SettingsFile, AFailedWriteShowsTheMessageAndKeepsTheClockRunning)
     ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
     clock.Close();
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return (box = FindProcessWindow(clock.Id(), "#32770", "QIM", AnyWindow)); }, 5s));
-    char text[512] = {};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-    EXPECT_NE(std::string(text).find(ini), std::string::npos) << text;
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_NO_FATAL_FAILURE(ConfirmCannotWrite(clock, box));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5s)) << "the message box went";
     EXPECT_TRUE(clock.Running());
     EXPECT_TRUE(IsWindowVisible(window));
@@ -207,6 +214,73 @@ TEST_F(SettingsFile, AFailedWriteAtTheEndOfTheSessionShowsNoDialog)
     RemoveDirectoryA(ini.c_str());
     EXPECT_TRUE(ended);
     EXPECT_FALSE(dialog);
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(std::filesystem::path(WidePath(path)), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+} // namespace
+
+// A backup or synchronisation tool holds the file at logon for longer than the clock waits: the
+// clock starts with the defaults, and closing says it cannot write the file and leaves it as the
+// user had it.
+TEST_F(SettingsFile, AFileLockedAtLogonIsLeftAsItWasAndClosingSaysSo)
+{
+    Put("Window", "Left", "33");
+    Put("Clock", "FN", "Tahoma");
+    const std::string before = ReadAll(ini);
+    ClockProcess clock(exe);
+    HWND window = nullptr;
+    {
+        const HANDLE held =
+            CreateFileA(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        window = clock.WaitForClockWindow(20s);
+        CloseHandle(held);
+    }
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowRect(window).left, 0) << "the defaults";
+    clock.Close();
+    HWND box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConfirmCannotWrite(clock, box));
+    EXPECT_TRUE(clock.WaitForExit(10s)) << "nothing is left to save: the close goes on";
+    EXPECT_EQ(ReadAll(ini), before);
+}
+
+// A clock killed while it replaced the file, between the steps: the file already under its backup
+// name, the new file not yet in its place. The next start takes the backup back and clears up.
+TEST_F(SettingsFile, WhatAKillDuringClosingLeftIsPutRightAtTheNextStart)
+{
+    DWORD killed = 0;
+    {
+        ClockProcess first(exe);
+        ASSERT_NE(first.WaitForClockWindow(20s), nullptr);
+        killed = first.Id();
+        first.Kill();
+        ASSERT_TRUE(first.WaitForExit(10s));
+    }
+    Put("Window", "Left", "33");
+    const std::string leftover = ini + "." + std::to_string(killed) + ".0.new";
+    ASSERT_TRUE(MoveFileA(ini.c_str(), (leftover + ".old").c_str()));
+    std::ofstream(leftover, std::ios::binary) << "[Window]\r\nLeft=44\r\n";
+
+    ClockProcess clock(exe);
+    HWND window = clock.WaitForClockWindow(20s);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowRect(window).left, 33);
+    clock.Close();
+    ASSERT_TRUE(clock.WaitForExit(10s));
+    EXPECT_EQ(Get("Window", "Left"), "33");
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"QIM.EXE", "QIM.INI"}));
 }
 
 TEST_F(SettingsFile, AClockSavedOffTheScreensStartsOnTheWorkArea)
@@ -332,16 +406,6 @@ TEST_F(SettingsFile, APngChosenInThePictureDialogShowsOnTheClock)
     ASSERT_TRUE(clock.WaitForExit(10s));
     EXPECT_EQ(Get("BG", "FN"), chosen);
 }
-
-namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream file(std::filesystem::path(WidePath(path)), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-} // namespace
 
 // A folder whose name code page 932 cannot hold (Korean, an accented letter): the clock starts
 // from it, finds its settings file beside itself and writes it back there, still code page 932

@@ -3,16 +3,19 @@
 #include "support/ImportHook.h"
 #include "support/QimTest.h"
 #include "support/TempFolder.h"
+#include "toolkit/Handles.h"
 #include "toolkit/IniFiles.h"
 #include "toolkit/SysUtils.h"
 #include "toolkit/logic/IniText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -190,21 +193,33 @@ public:
         original = hook_.Original();
         watched = WidePath(path);
         count = 0;
+        renamed = 0;
     }
     int Count() const { return count; }
+    // The openings during which another program could rename the file.
+    int Renamed() const { return renamed; }
 
 private:
     using Function = decltype(&CreateFileW);
     static HANDLE WINAPI Open(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                               DWORD disposition, DWORD flags, HANDLE templ)
     {
-        if (name && watched == name)
+        const HANDLE file = original(name, access, share, sa, disposition, flags, templ);
+        if (name && watched == name) {
             ++count;
-        return original(name, access, share, sa, disposition, flags, templ);
+            // Another program replacing the file now, as the clock's own replace does.
+            const std::wstring aside = watched + L".aside";
+            if (file != INVALID_HANDLE_VALUE && MoveFileW(watched.c_str(), aside.c_str())) {
+                ++renamed;
+                MoveFileW(aside.c_str(), watched.c_str());
+            }
+        }
+        return file;
     }
     static inline Function original = nullptr;
     static inline std::wstring watched;
     static inline int count = 0;
+    static inline int renamed = 0;
     ImportHook<Function> hook_;
 };
 
@@ -228,6 +243,7 @@ TEST(IniFiles, ReadsTheFileOnceAndNeverOpensItForWriting)
     EXPECT_EQ(ini.ReadString("IT", "Visible", ""), "0") << "a write is read back before the update";
     ini.UpdateFile();
     EXPECT_EQ(opens.Count(), 1);
+    EXPECT_EQ(opens.Renamed(), 1) << "the read shares the file for deletion";
     EXPECT_EQ(TIniFile(path).ReadString("Clock", "FN", ""), Utf8(u8"ＭＳ ゴシック"));
 }
 
@@ -323,15 +339,6 @@ TEST(IniFiles, AFailureAtAnyStepLeavesTheOldFileAndNoNewOne)
         ExpectUpdateFails(folder, path, before, "flush");
     }
     {
-        const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::RefuseReplace);
-        ASSERT_TRUE(replace.Original());
-        ExpectUpdateFails(folder, path, before, "replace");
-    }
-    {
-        const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::ReplaceHalfway);
-        ExpectUpdateFails(folder, path, before, "replace after the old file moved");
-    }
-    {
         DeleteFileW(WidePath(path).c_str());
         const ImportHook move("kernel32.dll", "MoveFileExW", &Failure::FailMove);
         ASSERT_TRUE(move.Original());
@@ -354,14 +361,15 @@ TEST(IniFiles, AReadOnlyFileStaysReadOnlyAndUnchanged)
 
 namespace {
 
-HANDLE WINAPI NoNewFiles(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
-                         DWORD disposition, DWORD flags, HANDLE templ);
 decltype(&CreateFileW) originalCreateFile = nullptr;
 
-HANDLE WINAPI NoNewFiles(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
-                         DWORD disposition, DWORD flags, HANDLE templ)
+// Refuses every open of that disposition: CREATE_NEW for a folder that takes no new file,
+// OPEN_ALWAYS for a file that cannot be rewritten in place.
+template <DWORD Refused>
+HANDLE WINAPI RefuseOpens(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                          DWORD disposition, DWORD flags, HANDLE templ)
 {
-    if (disposition == CREATE_NEW) {
+    if (disposition == Refused) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -377,7 +385,7 @@ TEST(IniFiles, AFolderThatTakesNoNewFileHasTheFileRewrittenInPlace)
     const TempFolder folder;
     const std::string path = folder.File("QIM.INI");
     WriteAll(path, "[Window]\r\nTop=1\r\nLeft=2\r\n");
-    const ImportHook hook("kernel32.dll", "CreateFileW", &NoNewFiles);
+    const ImportHook hook("kernel32.dll", "CreateFileW", &RefuseOpens<CREATE_NEW>);
     originalCreateFile = hook.Original();
     TIniFile ini(path);
     ini.WriteInteger("Window", "Top", 7);
@@ -400,9 +408,13 @@ TEST(IniFiles, TextTheFileCannotHoldIsKeptExactlyBesideIt)
         ini.UpdateFile();
     };
     const auto plainBytes = [&] { return IniFindValue(ReadAll(path), "Clock", "FN"); };
-    for (const char8_t* value :
-         {u8"맑은 고딕", u8"微软雅黑", u8"Café Sans", u8"C:\\-그림-Café\\100% \"사진\".jpeg"}) {
-        const std::string text = Utf8(value);
+    // A long path whose escape takes three bytes for each of its own is kept whole.
+    std::string longPath = "C:\\";
+    for (int i = 0; i < 300; ++i)
+        longPath += Utf8(u8"写真");
+    longPath += Utf8(u8"\\맑.jpg");
+    for (const std::string& text : {Utf8(u8"맑은 고딕"), Utf8(u8"微软雅黑"), Utf8(u8"Café Sans"),
+                                    Utf8(u8"C:\\-그림-Café\\100% \"사진\".jpeg"), longPath}) {
         write(text);
         EXPECT_EQ(plainBytes(), ToCp932(text)) << text;
         EXPECT_EQ(TIniFile(path).ReadText("Clock", "FN", ""), text);
@@ -507,4 +519,145 @@ TEST(IniFiles, ReadsHandEditedFilesAsTheProfileFunctionsDo)
                 << section << "/" << key << " in " << file;
         }
     }
+}
+
+namespace {
+
+std::vector<std::string> SortedEntries(const std::string& folder)
+{
+    std::vector<std::string> names = FolderEntries(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// Where the platform refuses the replacement (another program holds the file open without delete
+// sharing, a share without the operation), the file is rewritten in place as the per-key writer
+// of earlier versions did it; only when that fails too is the failure reported.
+TEST(IniFiles, ARefusedReplaceRewritesTheFileInPlace)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    const auto update = [&](int top) {
+        TIniFile ini(path);
+        ini.WriteInteger("Window", "Top", top);
+        ini.UpdateFile();
+    };
+    WriteAll(path, "[Window]\r\nTop=1\r\n");
+    {
+        const KernelHandle reader(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(reader);
+        update(2);
+    }
+    EXPECT_EQ(ReadAll(path), "[Window]\r\nTop=2\r\n") << "held without delete sharing";
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"QIM.INI"});
+    {
+        const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::RefuseReplace);
+        ASSERT_TRUE(replace.Original());
+        update(3);
+        EXPECT_EQ(ReadAll(path), "[Window]\r\nTop=3\r\n") << "refused";
+    }
+    {
+        const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::ReplaceHalfway);
+        update(4);
+        EXPECT_EQ(ReadAll(path), "[Window]\r\nTop=4\r\n") << "refused after the old file moved";
+    }
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"QIM.INI"});
+    {
+        const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::RefuseReplace);
+        const ImportHook create("kernel32.dll", "CreateFileW", &RefuseOpens<OPEN_ALWAYS>);
+        originalCreateFile = create.Original();
+        ExpectUpdateFails(folder, path, "[Window]\r\nTop=4\r\n", "refused and not writable");
+    }
+}
+
+// A file another program holds without read sharing: read once it lets go within about two
+// seconds; otherwise it counts as unreadable, reads as empty and is never written over.
+TEST(IniFiles, AFileHeldLockedIsReadWhenLetGoSoonAndOtherwiseNeverWrittenOver)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    const std::string before = "[Window]\r\nTop=7\r\n";
+    WriteAll(path, before);
+    const auto lock = [&] {
+        return KernelHandle(CreateFileW(WidePath(path).c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    };
+    {
+        KernelHandle held = lock();
+        ASSERT_TRUE(held);
+        std::thread release([&] {
+            Sleep(400);
+            held = KernelHandle();
+        });
+        const TIniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("Window", "Top", 0), 7);
+        EXPECT_FALSE(ini.ReadFailed());
+        release.join();
+    }
+    {
+        const KernelHandle held = lock();
+        ASSERT_TRUE(held);
+        const TIniFile noWait(path, TIniFile::lwNoWait);
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_TRUE(noWait.ReadFailed());
+        EXPECT_LT(GetTickCount64() - start, 1000u) << "a reader ahead does not wait";
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("Window", "Top", 0), 0);
+        EXPECT_TRUE(ini.ReadFailed());
+        ini.WriteInteger("Window", "Top", 0);
+        EXPECT_THROW(ini.UpdateFile(), Exception);
+    }
+    EXPECT_EQ(ReadAll(path), before);
+    // Only a missing file or folder is no file.
+    for (const std::string& missing :
+         {folder.File("NONE.INI"), folder.Path() + "\\none\\QIM.INI"}) {
+        TIniFile ini(missing);
+        EXPECT_FALSE(ini.ReadFailed()) << missing;
+    }
+}
+
+// What a replacement cut short by a kill or a power cut left: the new files of ended processes
+// are removed and a lone backup becomes the file again, before the first read; a running
+// process's files and every other file stay.
+TEST(IniFiles, LeftoversOfAReplaceCutShortAreClearedAndALoneBackupRestored)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    wchar_t command[] = L"cmd.exe /c pause";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION running{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                               &running));
+    const KernelHandle process(running.hProcess), thread(running.hThread);
+    const std::string live = path + "." + std::to_string(running.dwProcessId) + ".0.new";
+    // No process has this ID: IDs are multiples of four.
+    const std::string dead = path + ".4294967291";
+    WriteAll(dead + ".0.new", "[Window]\r\nTop=3\r\n");
+    WriteAll(dead + ".0.new.old", "[Window]\r\nTop=2\r\n");
+    WriteAll(dead + ".1.new", "[Window]\r\nTo");
+    WriteAll(live, "[Window]\r\nTop=4\r\n");
+    WriteAll(live + ".old", "[Window]\r\nTop=1\r\n");
+    WriteAll(folder.File("OTHER.INI.4294967291.0.new.old"), "[Window]\r\nTop=5\r\n");
+    WriteAll(path + ".bak", "[Window]\r\nTop=6\r\n");
+    const std::vector<std::string> others{"OTHER.INI.4294967291.0.new.old", "QIM.INI.bak",
+                                          ExtractFileName(live), ExtractFileName(live) + ".old"};
+
+    EXPECT_EQ(TIniFile(path).ReadInteger("Window", "Top", 0), 2) << "the lone backup";
+    std::vector<std::string> expected = others;
+    expected.push_back("QIM.INI");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedEntries(folder.Path()), expected);
+
+    // With the file in its place, a backup left is stale too.
+    WriteAll(dead + ".0.new.old", "[Window]\r\nTop=2\r\n");
+    WriteAll(path, "[Window]\r\nTop=8\r\n");
+    EXPECT_EQ(TIniFile(path).ReadInteger("Window", "Top", 0), 8);
+    EXPECT_EQ(SortedEntries(folder.Path()), expected);
+    TerminateProcess(process.Get(), 0);
 }

@@ -2,30 +2,74 @@
 
 #include "toolkit/logic/DpiScale.h"
 
+#include <algorithm>
+
 namespace {
 
-const MonitorArea* MonitorAt(int X, int Y, std::span<const MonitorArea> Monitors)
+long long Overlap(int Left, int Top, int Right, int Bottom, const MonitorArea& Monitor)
 {
-    for (const MonitorArea& monitor : Monitors)
-        if (X >= monitor.Left && X < monitor.Right && Y >= monitor.Top && Y < monitor.Bottom)
-            return &monitor;
-    return nullptr;
+    const long long width = std::min(Right, Monitor.Right) - std::max(Left, Monitor.Left);
+    const long long height = std::min(Bottom, Monitor.Bottom) - std::max(Top, Monitor.Top);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+// How far apart the two rectangles are: the larger of the horizontal and vertical gaps.
+long long Distance(int Left, int Top, int Right, int Bottom, const MonitorArea& Monitor)
+{
+    const long long dx = std::max({0LL, static_cast<long long>(Monitor.Left) - Right,
+                                   static_cast<long long>(Left) - Monitor.Right});
+    const long long dy = std::max({0LL, static_cast<long long>(Monitor.Top) - Bottom,
+                                   static_cast<long long>(Top) - Monitor.Bottom});
+    return std::max(dx, dy);
 }
 
 } // namespace
 
-ScreenPlace PlaceOnScreen(int Left, int Top, int SavedDpi, int SystemDpi,
+const MonitorArea* MonitorOfWindow(int Left, int Top, int Right, int Bottom,
+                                   std::span<const MonitorArea> Monitors)
+{
+    const MonitorArea* most = nullptr;
+    long long mostArea = 0;
+    for (const MonitorArea& monitor : Monitors)
+        if (const long long area = Overlap(Left, Top, Right, Bottom, monitor); area > mostArea) {
+            most = &monitor;
+            mostArea = area;
+        }
+    if (most)
+        return most;
+    const MonitorArea* nearest = nullptr;
+    long long nearestDistance = 0;
+    for (const MonitorArea& monitor : Monitors)
+        if (const long long distance = Distance(Left, Top, Right, Bottom, monitor);
+            !nearest || distance < nearestDistance) {
+            nearest = &monitor;
+            nearestDistance = distance;
+        }
+    return nearest;
+}
+
+ScreenPlace PlaceOnScreen(int Left, int Top, int Width, int Height, int SavedDpi, int SystemDpi,
                           std::span<const MonitorArea> Monitors)
 {
-    if (SavedDpi > 0) {
-        const int x = ScaleToDpi(Left, SavedDpi);
-        const int y = ScaleToDpi(Top, SavedDpi);
-        if (const MonitorArea* monitor = MonitorAt(x, y, Monitors);
-            monitor && monitor->Dpi == SavedDpi)
-            return {x, y, SavedDpi};
-    }
-    const int x = ScaleToDpi(Left, SystemDpi);
-    const int y = ScaleToDpi(Top, SystemDpi);
-    const MonitorArea* monitor = MonitorAt(x, y, Monitors);
-    return {x, y, monitor ? monitor->Dpi : SystemDpi};
+    const auto at = [&](int Dpi) {
+        const int x = ScaleToDpi(Left, Dpi);
+        const int y = ScaleToDpi(Top, Dpi);
+        const MonitorArea* monitor = MonitorOfWindow(x, y, x + ScaleToDpi(Width, Dpi),
+                                                     y + ScaleToDpi(Height, Dpi), Monitors);
+        return ScreenPlace{x, y, monitor ? monitor->Dpi : SystemDpi};
+    };
+    if (SavedDpi > 0)
+        if (const ScreenPlace place = at(SavedDpi); place.Dpi == SavedDpi)
+            return place;
+    return at(SystemDpi);
+}
+
+std::string DpiPlace(int Left, int Top)
+{
+    return std::to_string(Left) + "," + std::to_string(Top);
+}
+
+int KeptDpi(int SavedDpi, std::string_view Place, int Left, int Top)
+{
+    return Place.empty() || Place == DpiPlace(Left, Top) ? SavedDpi : 0;
 }

@@ -4,6 +4,8 @@
 // physical place again, so it is kept beside the place.
 
 #include <span>
+#include <string>
+#include <string_view>
 
 // A monitor's area in pixels of the virtual screen, and its DPI.
 struct MonitorArea {
@@ -17,9 +19,22 @@ struct ScreenPlace {
     int Dpi;
 };
 
-// The place of a window whose top left was kept as Left and Top at SavedDpi (0: not kept, a file
-// of an older version), read while the system DPI is SystemDpi. Taken at SavedDpi where a monitor
-// of that DPI still holds it; otherwise (an older file, or a monitor whose scale has changed) read
-// at the system DPI as before. The DPI is then that of the monitor holding the top left.
-ScreenPlace PlaceOnScreen(int Left, int Top, int SavedDpi, int SystemDpi,
+// The monitor whose DPI a window with these bounds (pixels) takes, as the platform decides it:
+// the one that holds most of it, else the nearest. Null only when there is no monitor.
+const MonitorArea* MonitorOfWindow(int Left, int Top, int Right, int Bottom,
+                                   std::span<const MonitorArea> Monitors);
+
+// The place of a window whose bounds were kept as Left, Top, Width and Height at SavedDpi (0: not
+// kept, a file of an older version), read while the system DPI is SystemDpi. Taken at SavedDpi
+// where the monitor that the window would stand on at that DPI has that DPI; otherwise (an older
+// file, or a monitor whose scale has changed) read at the system DPI as before. The DPI is then
+// that of the monitor the window stands on.
+ScreenPlace PlaceOnScreen(int Left, int Top, int Width, int Height, int SavedDpi, int SystemDpi,
                           std::span<const MonitorArea> Monitors);
+
+// What is kept beside the DPI: the place it was taken with, "Left,Top" in layout values. An older
+// version rewrites the place but knows nothing of the DPI, which then no longer belongs to it.
+std::string DpiPlace(int Left, int Top);
+// The kept DPI while it belongs to the place read (Place is what was kept beside it, empty in a
+// file written before that was kept); else 0, as in a file without a DPI.
+int KeptDpi(int SavedDpi, std::string_view Place, int Left, int Top);

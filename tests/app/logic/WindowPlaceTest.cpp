@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -12,6 +13,10 @@ namespace {
 struct Saved {
     int left, top, dpi;
 };
+
+// The clock's outer size in layout values.
+constexpr int Width = 162;
+constexpr int Height = 122;
 
 // What closing writes for a window at a pixel place shown at a DPI: the place in layout values,
 // and the DPI.
@@ -33,6 +38,8 @@ TEST(WindowPlace, AClockReopensWhereItWasOnEveryMonitorAndStaysThereAtEveryResta
                                                  {1920, 0, 3840, 1080, 96}};
     const std::vector<MonitorArea> leftOfMain{{-2880, 0, 0, 1620, 144}, {0, 0, 1920, 1080, 96}};
     const std::vector<MonitorArea> stacked{{0, 0, 2560, 1440, 120}, {0, 1440, 3840, 3600, 192}};
+    const std::vector<MonitorArea> sameDpi{{0, 0, 1920, 1080, 96}, {1920, 0, 3840, 1080, 96}};
+    const std::vector<MonitorArea> sameHighDpi{{0, 0, 1920, 1080, 144}, {1920, 0, 3840, 1080, 144}};
     const Case cases[] = {
         {"96 | 144, on the second", mixed, 96, {2000, 300, 144}},
         {"96 | 144, on the main", mixed, 96, {151, 77, 96}},
@@ -41,13 +48,27 @@ TEST(WindowPlace, AClockReopensWhereItWasOnEveryMonitorAndStaysThereAtEveryResta
         {"144 left of 96, on the left", leftOfMain, 96, {-1001, 41, 144}},
         {"120 over 192, below", stacked, 120, {2500, 2001, 192}},
         {"120 over 192, above", stacked, 120, {2500, 1001, 120}},
+        // Across two monitors the window has the DPI of the one that holds most of it.
+        {"96 | 144, straddling, most on the second", mixed, 96, {1900, 300, 144}},
+        {"96 | 144, straddling, most on the main", mixed, 96, {1800, 300, 96}},
+        {"144 | 96, straddling, most on the second", mixedReversed, 144, {1850, 300, 96}},
+        {"144 left of 96, straddling, most on the left", leftOfMain, 96, {-200, 41, 144}},
+        {"120 over 192, straddling, most below", stacked, 120, {100, 1400, 192}},
+        // Partly or wholly off the screens, which bringing the clock back allows: the nearest.
+        {"96 | 144, above the second", mixed, 96, {2500, -40, 144}},
+        {"96 | 144, above the main", mixed, 96, {500, -40, 96}},
+        {"96 | 144, off both, right", mixed, 96, {5000, 300, 144}},
+        {"96 | 144, off both, left", mixed, 96, {-900, 300, 96}},
+        {"120 over 192, below both", stacked, 120, {3000, 4000, 192}},
+        {"96 | 96, straddling", sameDpi, 96, {1900, 300, 96}},
+        {"144 | 144, straddling", sameHighDpi, 144, {1900, -20, 144}},
     };
     for (const Case& c : cases) {
         ScreenPlace place = c.closed;
         for (int restart = 1; restart <= 3; ++restart) {
             const Saved saved = Save(place);
-            const ScreenPlace reopened =
-                PlaceOnScreen(saved.left, saved.top, saved.dpi, c.systemDpi, c.monitors);
+            const ScreenPlace reopened = PlaceOnScreen(saved.left, saved.top, Width, Height,
+                                                       saved.dpi, c.systemDpi, c.monitors);
             EXPECT_LE(std::abs(reopened.Left - c.closed.Left), 1) << c.layout << ", " << restart;
             EXPECT_LE(std::abs(reopened.Top - c.closed.Top), 1) << c.layout << ", " << restart;
             EXPECT_EQ(reopened.Dpi, c.closed.Dpi) << c.layout << ", " << restart;
@@ -79,16 +100,35 @@ TEST(WindowPlace, ASingleMonitorFileAndAFileWithoutTheDpiReadAsBefore)
     };
     for (const Case& c : cases) {
         const std::vector<MonitorArea> one{{0, 0, 1920, 1080, c.systemDpi}};
-        const ScreenPlace place = PlaceOnScreen(c.left, c.top, c.savedDpi, c.systemDpi, one);
+        const ScreenPlace place =
+            PlaceOnScreen(c.left, c.top, Width, Height, c.savedDpi, c.systemDpi, one);
         EXPECT_EQ(place.Left, c.expected.Left) << c.left << " at " << c.savedDpi;
         EXPECT_EQ(place.Top, c.expected.Top) << c.top << " at " << c.savedDpi;
         EXPECT_EQ(place.Dpi, c.expected.Dpi) << c.left << " at " << c.savedDpi;
     }
     // A mixed layout and a file of an older version: as before, at the system's DPI.
     const std::vector<MonitorArea> mixed{{0, 0, 1920, 1080, 96}, {1920, 0, 3840, 1080, 144}};
-    const ScreenPlace old = PlaceOnScreen(1333, 200, 0, 96, mixed);
+    const ScreenPlace old = PlaceOnScreen(1333, 200, Width, Height, 0, 96, mixed);
     EXPECT_EQ(old.Left, 1333);
     EXPECT_EQ(old.Dpi, 96);
+}
+
+// An older version that knows nothing of the DPI rewrites the place: the DPI kept beside the old
+// place no longer counts, and the place reads as that version meant it.
+TEST(WindowPlace, ADpiKeptWithAnotherPlaceNoLongerCounts)
+{
+    const std::vector<MonitorArea> mixed{{0, 0, 1920, 1080, 96}, {1920, 0, 3840, 1080, 144}};
+    const Saved saved = Save({2000, 300, 144});
+    const std::string place = DpiPlace(saved.left, saved.top);
+    EXPECT_EQ(KeptDpi(saved.dpi, place, saved.left, saved.top), 144);
+    EXPECT_EQ(KeptDpi(saved.dpi, "", saved.left, saved.top), 144) << "kept before the place was";
+    // Rewritten at 1400, 200 by the older version: on the main monitor, not at 2100 on the second.
+    const int dpi = KeptDpi(saved.dpi, place, 1400, 200);
+    EXPECT_EQ(dpi, 0);
+    const ScreenPlace reopened = PlaceOnScreen(1400, 200, Width, Height, dpi, 96, mixed);
+    EXPECT_EQ(reopened.Left, 1400);
+    EXPECT_EQ(reopened.Top, 200);
+    EXPECT_EQ(reopened.Dpi, 96);
 }
 
 } // namespace

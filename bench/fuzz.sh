@@ -47,7 +47,8 @@ fi
 includes=(-I src -I tests -I "$jpeg_build" -I "$source_dir")
 # shellcheck disable=SC2086
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
-    bench/fuzz_jpeg.cpp src/toolkit/logic/JpegDecode.cpp "$jpeg_build/libjpeg.a" -o "$out/fuzz_jpeg"
+    bench/fuzz_jpeg.cpp src/toolkit/logic/JpegDecode.cpp src/toolkit/logic/PictureHeader.cpp \
+    "$jpeg_build/libjpeg.a" -o "$out/fuzz_jpeg"
 # shellcheck disable=SC2086
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
     bench/fuzz_bmp.cpp src/toolkit/logic/BitmapFile.cpp -o "$out/fuzz_bmp"

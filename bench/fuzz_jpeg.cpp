@@ -1,6 +1,8 @@
 // Fuzz target of the JPEG loader's core: any bytes must give either a picture or an error, never
-// a crash, a leak, an overrun of the rows or an exit. Built and run by bench/fuzz.sh.
+// a crash, a leak, an overrun of the rows or an exit; the Exif orientation read before decoding
+// must stay within the bytes and give a valid value. Built and run by bench/fuzz.sh.
 #include "toolkit/logic/JpegDecode.h"
+#include "toolkit/logic/PictureHeader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +42,9 @@ std::size_t ScanMarkers(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const int orientation = JpegOrientation(data, size);
+    if (orientation < 1 || orientation > 8)
+        std::abort();
     if (ScanMarkers(data, size) > MaxFuzzScans)
         return 0;
     JpegDecoder decoder(data, size);
@@ -64,7 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t stride = std::size_t(decoder.Width()) * 3;
     const std::unique_ptr<unsigned char[]> rows(
         new unsigned char[stride * std::size_t(decoder.Height())]);
-    if (!decoder.Decode(rows.get(), stride) && decoder.Error().empty())
-        std::abort();
+    if (!decoder.Decode(rows.get(), stride)) {
+        if (decoder.Error().empty())
+            std::abort();
+        return 0;
+    }
+    // Turned upright as the picture class turns it, into exactly as many bytes.
+    const std::unique_ptr<unsigned char[]> upright(
+        new unsigned char[stride * std::size_t(decoder.Height())]);
+    const bool swapped = OrientationSwapsSides(orientation);
+    OrientPixels(rows.get(), stride, decoder.Width(), decoder.Height(), orientation, upright.get(),
+                 std::size_t(swapped ? decoder.Height() : decoder.Width()) * 3);
     return 0;
 }

@@ -85,6 +85,9 @@ int main(int argc, char** argv)
     Write(folder, "progressive.jpg", Encode(24, 16, NoisePixel, {.progressive = true}));
     Write(folder, "cmyk.jpg", Encode(16, 16, BlockPixel, {.quality = 90, .cmyk = true}));
     Write(folder, "blocks.jpg", Blocks());
+    // Exif orientation blocks of both byte orders, for the orientation reader.
+    Write(folder, "exif6.jpg", OrientedPhoto(16, 24, 6, true, Quarters(16, 24)));
+    Write(folder, "exif7.jpg", OrientedPhoto(16, 24, 7, false, Quarters(16, 24)));
     int n = 0;
     for (const BrokenFile& file : BrokenFiles())
         Write(folder, "broken" + std::to_string(++n) + ".jpg", file.bytes);

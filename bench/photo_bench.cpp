@@ -4,7 +4,9 @@
 //       writes clock folders, each with a picture and a QIM.INI that names it: photo.jpg in
 //       "window" (162 x 122, the default window's size), "24MP" (6000 x 4000) and "48MP"
 //       (8000 x 6000); photo.png, written by the imaging component's encoder, in "window-png" and
-//       "24MP-png" (which also gets a copy of the 24 MP photo.jpg, for the preview)
+//       "24MP-png" (which also gets a copy of the 24 MP photo.jpg, for the preview); and in
+//       "24MP-tag6" the 24 MP photo.jpg with an Exif block that tags it to be turned 90 degrees
+//       clockwise, as a phone keeps a portrait photo
 //   photo_bench startup <QIM.EXE> <runs> <folder>...
 //       copies the clock into each folder and starts them in turn, round after round: the time from
 //       CreateProcess until its window is visible, median of the rounds, and when each of its
@@ -37,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,28 @@ constexpr Folder Folders[] = {{"window", 162, 122, "photo.jpg"},
                               {"window-png", 162, 122, "photo.png"},
                               {"24MP-png", 6000, 4000, "photo.png"}};
 
+// The photo with an Exif block of orientation 6 after its start marker, in a clock folder.
+void WriteTagged(const std::string& photo, const std::string& folder)
+{
+    std::vector<unsigned char> data;
+    if (FILE* file = std::fopen(photo.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            data.push_back(static_cast<unsigned char>(c));
+        std::fclose(file);
+    }
+    const unsigned char exif[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,  'M', 'M',
+                                  0,    42,   0, 0,  0,   8,   0,   1,   1, 18, 0,   3,
+                                  0,    0,    0, 1,  0,   6,   0,   0,   0, 0,  0,   0};
+    data.insert(data.begin() + 2, std::begin(exif), std::end(exif));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    if (FILE* file = std::fopen((folder + "\\photo.jpg").c_str(), "wb")) {
+        std::fwrite(data.data(), 1, data.size(), file);
+        std::fclose(file);
+    }
+    WritePrivateProfileStringA("BG", "FN", "photo.jpg", (folder + "\\QIM.INI").c_str());
+    std::printf("%-10s %5d x %-5d tagged 6\n", "24MP-tag6", 6000, 4000);
+}
+
 int Write(const std::string& root)
 {
     for (const Folder& folder : Folders) {
@@ -95,6 +120,7 @@ int Write(const std::string& root)
     }
     CopyFileA((root + "\\24MP\\photo.jpg").c_str(), (root + "\\24MP-png\\photo.jpg").c_str(),
               FALSE);
+    WriteTagged(root + "\\24MP\\photo.jpg", root + "\\24MP-tag6");
     return 0;
 }
 

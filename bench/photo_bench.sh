@@ -34,8 +34,10 @@ folders=(window 24MP 48MP window-png 24MP-png)
 echo "== pictures"
 (cd "$work" && "$QIM_WINE" "$bin/photo_bench.exe" write "$(windows "$work")")
 echo "== start-up, $rounds rounds"
+# The tagged photo starts beside the untagged one in the same rounds: turning it upright must cost
+# next to nothing.
 paths=()
-for folder in "${folders[@]}"; do
+for folder in "${folders[@]}" 24MP-tag6; do
     paths+=("$(windows "$work/$folder")")
 done
 timeout 900 "$QIM_WINE" "$bin/photo_bench.exe" startup "$(windows "$bin/QIM.EXE")" "$rounds" \

@@ -358,7 +358,8 @@ void TfrmMain::ReadSettings()
         try {
             ImageLoad();
         } catch (const std::exception&) {
-            // A picture that cannot be loaded leaves the window without one.
+            // A picture that cannot be loaded leaves the window without one, and without a size.
+            ImageWidth = ImageHeight = 0;
         }
     }
 }

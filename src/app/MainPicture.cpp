@@ -4,6 +4,7 @@
 #include "app/logic/WindowPlace.h"
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/WorkArea.h"
 #include "toolkit/GraphicFiles.h"
 #include "toolkit/IniFiles.h"
 #include "toolkit/OnDemand.h"
@@ -11,11 +12,13 @@
 #include "toolkit/Threads.h"
 #include "toolkit/WicImage.h"
 #include "toolkit/logic/DpiScale.h"
+#include "toolkit/logic/PictureSize.h"
 
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -161,31 +164,36 @@ void TfrmMain::ImageLoad()
         loaded = LoadPicture(BackgroundFileName, shown);
     if (!loaded->picture)
         return;
-    // A failed load leaves the picture object empty: the window shows no picture and the natural
-    // size becomes 0 x 0.
+    // A picture that does not load leaves the one shown and its size as they were.
+    if (loaded->error)
+        std::rethrow_exception(loaded->error);
     ImageWidth = loaded->picture->Width();
     ImageHeight = loaded->picture->Height();
     // Handed over: a decoded picture is not copied a second time.
     Image1->Picture()->TakeGraphic(std::move(loaded->picture));
-    if (loaded->error)
-        std::rethrow_exception(loaded->error);
 }
 
 // The picture dialog's filter: every extension that loads first, then JPEG and bitmap files,
 // then one entry per format of the imaging component.
 std::string PictureDialogFilter()
 {
-    std::string all = "*.jpg;*.jpeg;*.jpe;*.bmp";
+    const auto patternsOf = [](const std::vector<std::string>& extensions) {
+        std::string patterns;
+        for (const std::string& extension : extensions)
+            patterns += (patterns.empty() ? "*" : ";*") + extension;
+        return patterns;
+    };
+    const std::string jpeg = patternsOf(TWICImage::JpegExtensions());
+    const std::string bitmap = patternsOf(TWICImage::BitmapExtensions());
+    std::string all = jpeg + ";" + bitmap;
     std::string further;
     for (const TPictureFormat& format : TWICImage::Formats()) {
-        std::string patterns;
-        for (const std::string& extension : format.Extensions)
-            patterns += (patterns.empty() ? "*" : ";*") + extension;
+        const std::string patterns = patternsOf(format.Extensions);
         all += ";" + patterns;
         further += "|" + format.Name + " (" + patterns + ")|" + patterns;
     }
-    return Utf8(u8"画像ファイル (") + all + ")|" + all +
-           "|JPEG Image File (*.jpg,*.jpeg)|*.jpg;*.jpeg|Bitmap (*.bmp)|*.bmp" + further;
+    return Utf8(u8"画像ファイル (") + all + ")|" + all + "|JPEG Image File (*.jpg,*.jpeg)|" + jpeg +
+           "|Bitmap (*.bmp)|" + bitmap + further;
 }
 
 void TfrmMain::pomBGCClick(TObject*)
@@ -196,31 +204,71 @@ void TfrmMain::pomBGCClick(TObject*)
     RunModal([this] {
         if (!OpenPictureDialog1->Execute())
             return;
+        const std::string previous = BackgroundFileName;
         BackgroundFileName = OpenPictureDialog1->FileName();
         try {
             ImageLoad();
         } catch (const std::exception&) {
-            // The window keeps the empty picture; the default name is tried at the next start.
-            BackgroundFileName = DefaultBackgroundFileName;
+            // The window keeps the picture it had, and its name; the user learns why nothing
+            // changed.
+            const std::string chosen = std::exchange(BackgroundFileName, previous);
+            Application->HandleException(std::make_exception_ptr(
+                EInvalidGraphic(Utf8(u8"「") + ExtractFileName(chosen) +
+                                Utf8(u8"」は画像として読み込めませんでした。"))));
         }
     });
 }
 
+namespace {
+
+// Sets the clock's client area to a size that follows the picture: as asked where the window then
+// fits the work area of its monitor, else the largest of the same proportions that fits, with the
+// window moved onto that work area. Nothing without a picture.
+void SetClientSizeForPicture(TfrmMain& Form, int AWidth, int AHeight)
+{
+    if (ImageWidth <= 0 || ImageHeight <= 0)
+        return;
+    const HWND window = Form.Handle();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    // The largest outer size in layout pixels whose screen pixels still fit.
+    const auto fitting = [&](int pixels) {
+        int value = Form.UnscaleValue(pixels);
+        while (value > 0 && Form.ScaleValue(value) > pixels)
+            --value;
+        return value;
+    };
+    const SIZE frame{Form.Width() - Form.ClientWidth(), Form.Height() - Form.ClientHeight()};
+    const PictureSize client =
+        PictureSizeWithin(AWidth, AHeight, fitting(work.right - work.left) - frame.cx,
+                          fitting(work.bottom - work.top) - frame.cy);
+    Form.SetClientWidth(client.width);
+    Form.SetClientHeight(client.height);
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    const RECT inside = WithinWorkArea(bounds);
+    if (inside.left != bounds.left || inside.top != bounds.top)
+        SetWindowPos(window, nullptr, inside.left, inside.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
 void TfrmMain::pomGSAClick(TObject*)
 {
-    SetClientWidth(ImageWidth);
-    SetClientHeight(ImageHeight);
+    SetClientSizeForPicture(*this, ImageWidth, ImageHeight);
 }
 
 void TfrmMain::pom75Click(TObject*)
 {
     // Divided before multiplied: 643 gives 480, not 482.
-    SetClientWidth(ImageWidth / 4 * 3);
-    SetClientHeight(ImageHeight / 4 * 3);
+    SetClientSizeForPicture(*this, ImageWidth / 4 * 3, ImageHeight / 4 * 3);
 }
 
 void TfrmMain::pomHalfClick(TObject*)
 {
-    SetClientWidth(ImageWidth / 2);
-    SetClientHeight(ImageHeight / 2);
+    SetClientSizeForPicture(*this, ImageWidth / 2, ImageHeight / 2);
 }

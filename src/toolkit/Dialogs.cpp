@@ -6,6 +6,7 @@
 #include "toolkit/Handles.h"
 #include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/WorkArea.h"
 
 #include <windows.h>
 
@@ -185,6 +186,11 @@ UINT_PTR CALLBACK PreviewHook(HWND dialog, UINT message, WPARAM, LPARAM lParam)
         case WM_NOTIFY:
             switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
             case CDN_INITDONE:
+                // The platform's part and the preview beside it may together be wider than
+                // a small screen at a high DPI.
+                FitToWorkArea(GetParent(dialog));
+                UpdatePreview(dialog, *state);
+                break;
             case CDN_SELCHANGE:
             case CDN_FOLDERCHANGE:
                 UpdatePreview(dialog, *state);
@@ -226,6 +232,17 @@ HWND ActiveFormWindow()
 }
 
 TColorDialog::TChooseColor chooseColor = nullptr;
+
+UINT_PTR CALLBACK ColorHook(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    return Guarded<UINT_PTR>(0, [&]() -> UINT_PTR {
+        if (message == WM_INITDIALOG) {
+            FitToWorkArea(dialog);
+            return TRUE;
+        }
+        return 0;
+    });
+}
 
 HWND DialogOwner()
 {
@@ -308,7 +325,8 @@ bool TColorDialog::Execute()
     dialog.hwndOwner = ActiveFormWindow();
     dialog.rgbResult = ColorToRGB(color_);
     dialog.lpCustColors = customColors_.data();
-    dialog.Flags = CC_RGBINIT;
+    dialog.Flags = CC_RGBINIT | CC_ENABLEHOOK;
+    dialog.lpfnHook = ColorHook;
     const BOOL chosen = chooseColor ? chooseColor(&dialog) : OnDemand::ChooseColorW(&dialog);
     if (!chosen) {
         if (const DWORD error = OnDemand::CommDlgExtendedError())

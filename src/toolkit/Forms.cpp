@@ -2,6 +2,7 @@
 
 #include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/WorkArea.h"
 
 #include <algorithm>
 #include <exception>
@@ -24,6 +25,31 @@ int ShowCommand(TWindowState state)
     }
 }
 } // namespace
+
+RECT WithinWorkArea(const RECT& Bounds)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&Bounds, MONITOR_DEFAULTTONEAREST), &monitor))
+        return Bounds;
+    const RECT& work = monitor.rcWork;
+    const LONG width = std::min(Bounds.right - Bounds.left, work.right - work.left);
+    const LONG height = std::min(Bounds.bottom - Bounds.top, work.bottom - work.top);
+    const LONG left = std::clamp(Bounds.left, work.left, work.right - width);
+    const LONG top = std::clamp(Bounds.top, work.top, work.bottom - height);
+    return RECT{left, top, left + width, top + height};
+}
+
+void FitToWorkArea(HWND Window)
+{
+    RECT bounds{};
+    if (!GetWindowRect(Window, &bounds))
+        return;
+    const RECT inside = WithinWorkArea(bounds);
+    if (!EqualRect(&inside, &bounds))
+        SetWindowPos(Window, nullptr, inside.left, inside.top, inside.right - inside.left,
+                     inside.bottom - inside.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 // ---- TForm
 
@@ -188,6 +214,9 @@ void TForm::ShowWindowNow()
         }
         SetBounds(UnscaleValue(left), UnscaleValue(top), Width(), Height());
     }
+    // A dialog opens wholly on the work area of its monitor, whatever its DPI makes of its size.
+    if (modal_)
+        FitToWorkArea(window);
     ShowWindow(window, ShowCommand(windowState_));
 }
 

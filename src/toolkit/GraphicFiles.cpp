@@ -7,6 +7,8 @@
 #include "toolkit/logic/JpegDecode.h"
 #include "toolkit/logic/PictureSize.h"
 
+#include <algorithm>
+
 std::unique_ptr<TGraphic> NewGraphicForFile(const std::string& FileName, SIZE Shown)
 {
     std::string extension = ExtractFileExt(FileName);
@@ -14,12 +16,22 @@ std::unique_ptr<TGraphic> NewGraphicForFile(const std::string& FileName, SIZE Sh
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
+    const auto among = [&](const std::vector<std::string>& extensions) {
+        return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+    };
+    // The usual names first: asking the imaging component what it reads takes a while.
     std::unique_ptr<TGraphic> picture;
     if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe")
         picture = std::make_unique<TJPEGImage>();
     else if (extension == ".bmp")
         picture = std::make_unique<TBitmap>();
-    else if (extension.size() > 1 && TWICImage::Reads(extension))
+    else if (extension.size() <= 1)
+        return nullptr;
+    else if (among(TWICImage::JpegExtensions()))
+        picture = std::make_unique<TJPEGImage>();
+    else if (among(TWICImage::BitmapExtensions()))
+        picture = std::make_unique<TBitmap>();
+    else if (TWICImage::Reads(extension))
         picture = std::make_unique<TWICImage>();
     if (auto* scaled = dynamic_cast<TScaledPicture*>(picture.get()))
         scaled->SetShownSize(Shown.cx, Shown.cy);

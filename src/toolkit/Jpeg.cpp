@@ -2,6 +2,7 @@
 
 #include "toolkit/SysUtils.h"
 #include "toolkit/logic/JpegDecode.h"
+#include "toolkit/logic/PictureHeader.h"
 
 #include <algorithm>
 #include <new>
@@ -23,13 +24,16 @@ void TJPEGImage::Clear()
     scale_ = 1;
 }
 
-// Decodes the bytes at the coarsest scale that covers the shown size.
+// Decodes the bytes at the coarsest scale that covers the shown size, and turns the decoded
+// pixels upright as the camera's orientation tag says.
 void TJPEGImage::Decode(const std::vector<unsigned char>& Data, SIZE Shown)
 {
     JpegDecoder decoder(Data.data(), Data.size());
     if (!decoder.ReadHeader())
         throw EInvalidGraphic("Invalid JPEG picture: " + decoder.Error());
-    const int scale = JpegScaleFor(decoder.FullWidth(), decoder.FullHeight(), Shown.cx, Shown.cy);
+    const int orientation = JpegOrientation(Data.data(), Data.size());
+    const SIZE stored = OrientationSwapsSides(orientation) ? SIZE{Shown.cy, Shown.cx} : Shown;
+    const int scale = JpegScaleFor(decoder.FullWidth(), decoder.FullHeight(), stored.cx, stored.cy);
     if (!decoder.SetScale(scale))
         throw EInvalidGraphic("Invalid JPEG picture: " + decoder.Error());
     // The old pixels go first: a photograph's pixels at two scales at once may not fit.
@@ -46,8 +50,7 @@ void TJPEGImage::Decode(const std::vector<unsigned char>& Data, SIZE Shown)
         pixels_.SetSize(0, 0);
         throw EInvalidGraphic("Invalid JPEG picture: " + decoder.Error());
     }
-    width_ = decoder.FullWidth();
-    height_ = decoder.FullHeight();
+    SetUpright(orientation, decoder.FullWidth(), decoder.FullHeight());
     scale_ = scale;
 }
 

@@ -2,6 +2,7 @@
 
 #include "toolkit/Graphics.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/logic/PictureHeader.h"
 
 #include <algorithm>
 #include <new>
@@ -81,6 +82,24 @@ void TScaledPicture::Clear()
     data_.reset();
     width_ = height_ = 0;
     pixels_.SetSize(0, 0);
+}
+
+void TScaledPicture::SetUpright(int Orientation, int StoredWidth, int StoredHeight)
+{
+    const bool swapped = OrientationSwapsSides(Orientation);
+    if (Orientation != Upright && !pixels_.Empty()) {
+        // The pixels kept are of the window's size: turning them costs little.
+        TBitmap upright;
+        upright.SetPixelFormat(pf24bit);
+        upright.SetSize(swapped ? pixels_.Height() : pixels_.Width(),
+                        swapped ? pixels_.Width() : pixels_.Height());
+        OrientPixels(pixels_.ScanLine(0), pixels_.BytesPerLine(), pixels_.Width(), pixels_.Height(),
+                     Orientation, upright.ScanLine(0), upright.BytesPerLine());
+        pixels_.SetSize(0, 0);
+        pixels_.CopyPixelsFrom(upright);
+    }
+    width_ = swapped ? StoredHeight : StoredWidth;
+    height_ = swapped ? StoredWidth : StoredHeight;
 }
 
 void TScaledPicture::LoadFromFile(const std::string& FileName)

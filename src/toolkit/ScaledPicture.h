@@ -62,6 +62,9 @@ protected:
     virtual std::unique_ptr<TScaledPicture> NewEmpty() const = 0;
     virtual void Clear();
     virtual void CopyFrom(const TScaledPicture& Source);
+    // After a decode of a picture stored `StoredWidth` x `StoredHeight` with this Exif
+    // orientation: turns the kept pixels upright and sets the own size to the upright one.
+    void SetUpright(int Orientation, int StoredWidth, int StoredHeight);
 
     int width_ = 0;
     int height_ = 0;

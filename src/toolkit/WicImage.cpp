@@ -2,6 +2,7 @@
 
 #include "toolkit/SysUtils.h"
 #include "toolkit/logic/JpegDecode.h"
+#include "toolkit/logic/PictureHeader.h"
 #include "toolkit/logic/PictureSize.h"
 
 // The GUIDs of the imaging component are defined here rather than taken from its import library:
@@ -127,21 +128,32 @@ std::vector<std::string> ExtensionsOf(IWICBitmapDecoderInfo& info)
     return extensions;
 }
 
-std::vector<TPictureFormat> FindFormats()
+// What the installed decoders read. The JPEG and bitmap decoders' files go to the classes of
+// their own, every extension those decoders declare included.
+struct Catalogue {
+    std::vector<TPictureFormat> formats;
+    std::vector<std::string> jpeg{".jpg", ".jpeg", ".jpe"};
+    std::vector<std::string> bitmap{".bmp"};
+};
+
+Catalogue FindFormats()
 {
     const ComScope com;
+    Catalogue catalogue;
     try {
         const ComPtr<IWICImagingFactory> factory = NewFactory();
         ComPtr<IEnumUnknown> components;
         if (FAILED(factory->CreateComponentEnumerator(WICDecoder, WICComponentEnumerateDefault,
                                                       components.Out())))
-            return {};
-        // The JPEG and bitmap decoders' files go to the classes of their own.
-        const char* const taken[] = {".jpg", ".jpeg", ".jpe", ".bmp"};
+            return catalogue;
         std::vector<TPictureFormat> formats;
         std::vector<std::string> known;
+        const auto isKnown = [&](const std::string& extension) {
+            return std::find(known.begin(), known.end(), extension) != known.end();
+        };
         IUnknown* item = nullptr;
         ULONG fetched = 0;
+        std::vector<std::vector<std::string>> others;
         while (components->Next(1, &item, &fetched) == S_OK && item) {
             const ComPtr<IUnknown> component(item);
             ComPtr<IWICBitmapDecoderInfo> info;
@@ -149,15 +161,26 @@ std::vector<TPictureFormat> FindFormats()
                                                  reinterpret_cast<void**>(info.Out()))))
                 continue;
             std::vector<std::string> extensions = ExtensionsOf(*info.Get());
-            const auto isTaken = [&](const std::string& extension) {
-                return std::find(std::begin(taken), std::end(taken), extension) != std::end(taken);
+            const auto declares = [&](const char* extension) {
+                return std::find(extensions.begin(), extensions.end(), extension) !=
+                       extensions.end();
             };
-            if (extensions.empty() || std::any_of(extensions.begin(), extensions.end(), isTaken))
+            std::vector<std::string>* own = declares(".jpg") || declares(".jpeg") ? &catalogue.jpeg
+                                            : declares(".bmp") ? &catalogue.bitmap
+                                                               : nullptr;
+            if (!own) {
+                others.push_back(std::move(extensions));
                 continue;
+            }
+            for (std::string& extension : extensions)
+                if (std::find(own->begin(), own->end(), extension) == own->end())
+                    own->push_back(std::move(extension));
+        }
+        known = catalogue.jpeg;
+        known.insert(known.end(), catalogue.bitmap.begin(), catalogue.bitmap.end());
+        for (std::vector<std::string>& extensions : others) {
             // Another decoder of the same files adds nothing to choose from.
-            std::erase_if(extensions, [&](const std::string& extension) {
-                return std::find(known.begin(), known.end(), extension) != known.end();
-            });
+            std::erase_if(extensions, isKnown);
             if (extensions.empty())
                 continue;
             known.insert(known.end(), extensions.begin(), extensions.end());
@@ -167,10 +190,16 @@ std::vector<TPictureFormat> FindFormats()
                     c = static_cast<char>(c - 'a' + 'A');
             formats.push_back(TPictureFormat{std::move(name), std::move(extensions)});
         }
-        return formats;
+        catalogue.formats = std::move(formats);
     } catch (const Exception&) {
-        return {};
     }
+    return catalogue;
+}
+
+const Catalogue& Installed()
+{
+    static const Catalogue catalogue = FindFormats();
+    return catalogue;
 }
 
 // The frame shown: the largest image of an icon, the first frame or page of anything else.
@@ -199,6 +228,51 @@ ComPtr<IWICBitmapFrameDecode> ShownFrame(IWICBitmapDecoder& decoder)
     return chosen;
 }
 
+// The Exif orientation of the frame, from its metadata where the platform exposes it (JPEG XR,
+// HEIF and whatever its codecs know), else from the file's own headers (TIFF, PNG's eXIf chunk).
+int FrameOrientation(IWICBitmapFrameDecode& frame, const std::vector<unsigned char>& data)
+{
+    ComPtr<IWICMetadataQueryReader> metadata;
+    if (SUCCEEDED(frame.GetMetadataQueryReader(metadata.Out()))) {
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        if (SUCCEEDED(metadata->GetMetadataByName(L"System.Photo.Orientation", &value))) {
+            const int orientation = value.vt == VT_UI2 ? value.uiVal : 0;
+            PropVariantClear(&value);
+            if (orientation >= 1 && orientation <= 8)
+                return orientation;
+        }
+    }
+    return PictureOrientation(data.data(), data.size());
+}
+
+std::string PixelsText(unsigned long long width, unsigned long long height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// Refuses, from the container's own header, a picture that the platform's decoder would spend
+// gigabytes and seconds on before its size could be asked: PNG's decoder inflates the whole
+// image, GIF's decodes every frame and the icon decoder every image as the decoder is made.
+// Gives the bytes to decode: for a GIF only its first image, the one shown. Containers not read
+// here have their size checked once the decoder is made.
+std::vector<unsigned char> MeasuredBytes(const std::vector<unsigned char>& Data)
+{
+    const PictureMeasure measure = MeasurePicture(Data.data(), Data.size());
+    if (measure.entries > MaxIconEntries)
+        throw EInvalidGraphic("Invalid picture: an icon of " + std::to_string(measure.entries) +
+                              " images");
+    if (std::uint64_t(measure.width) * std::uint64_t(measure.height) > MaxJpegPixels ||
+        measure.openedPixels > MaxJpegPixels)
+        throw EInvalidGraphic("Invalid picture: " + PixelsText(measure.width, measure.height));
+    if (measure.container != PictureContainer::Gif || measure.firstImageEnd == 0)
+        return {};
+    std::vector<unsigned char> first(
+        Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(measure.firstImageEnd));
+    first.push_back(0x3B); // the trailer
+    return first;
+}
+
 // Premultiplied blue, green, red, alpha over the background colour, into blue, green, red.
 void ComposeRow(const unsigned char* source, unsigned char* target, int count, COLORREF back)
 {
@@ -216,8 +290,17 @@ void ComposeRow(const unsigned char* source, unsigned char* target, int count, C
 
 const std::vector<TPictureFormat>& TWICImage::Formats()
 {
-    static const std::vector<TPictureFormat> formats = FindFormats();
-    return formats;
+    return Installed().formats;
+}
+
+const std::vector<std::string>& TWICImage::JpegExtensions()
+{
+    return Installed().jpeg;
+}
+
+const std::vector<std::string>& TWICImage::BitmapExtensions()
+{
+    return Installed().bitmap;
 }
 
 bool TWICImage::Reads(const std::string& Extension)
@@ -237,12 +320,14 @@ void TWICImage::Decode(const std::vector<unsigned char>& Data, SIZE Shown)
 {
     if (Data.size() > ULONG_MAX)
         throw EInvalidGraphic("Invalid picture: the file is too large");
+    const std::vector<unsigned char> firstImage = MeasuredBytes(Data);
+    const std::vector<unsigned char>& decoded = firstImage.empty() ? Data : firstImage;
     const ComScope com;
     const ComPtr<IWICImagingFactory> factory = NewFactory();
     ComPtr<IWICStream> stream;
     Check(factory->CreateStream(stream.Out()), "Creating a stream");
-    Check(stream->InitializeFromMemory(const_cast<BYTE*>(Data.data()),
-                                       static_cast<DWORD>(Data.size())),
+    Check(stream->InitializeFromMemory(const_cast<BYTE*>(decoded.data()),
+                                       static_cast<DWORD>(decoded.size())),
           "Reading the file");
     ComPtr<IWICBitmapDecoder> decoder;
     Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
@@ -254,10 +339,11 @@ void TWICImage::Decode(const std::vector<unsigned char>& Data, SIZE Shown)
     // Refused before any pixel is decoded, as a JPEG of that size would be.
     if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX ||
         static_cast<unsigned long long>(width) * height > MaxJpegPixels)
-        throw EInvalidGraphic("Invalid picture: " + std::to_string(width) + " x " +
-                              std::to_string(height) + " pixels");
+        throw EInvalidGraphic("Invalid picture: " + PixelsText(width, height));
+    const int orientation = FrameOrientation(*frame.Get(), Data);
+    const SIZE stored = OrientationSwapsSides(orientation) ? SIZE{Shown.cy, Shown.cx} : Shown;
     const PictureSize kept =
-        PictureSizeFor(static_cast<int>(width), static_cast<int>(height), Shown.cx, Shown.cy);
+        PictureSizeFor(static_cast<int>(width), static_cast<int>(height), stored.cx, stored.cy);
 
     ComPtr<IWICFormatConverter> converter;
     Check(factory->CreateFormatConverter(converter.Out()), "Creating a converter");
@@ -299,8 +385,8 @@ void TWICImage::Decode(const std::vector<unsigned char>& Data, SIZE Shown)
         pixels_.SetSize(0, 0);
         throw;
     }
-    width_ = static_cast<int>(width);
-    height_ = static_cast<int>(height);
+    // Turned after the scaler: the cost stays that of the window's size.
+    SetUpright(orientation, static_cast<int>(width), static_cast<int>(height));
 }
 
 bool TWICImage::WantsFinerFor(SIZE Shown) const

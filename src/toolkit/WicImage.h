@@ -29,6 +29,10 @@ public:
     // The formats the installed decoders read, found once per process; the decoders of JPEG and
     // bitmap files are left to their own classes. Empty when the imaging component is missing.
     static const std::vector<TPictureFormat>& Formats();
+    // The extensions of JPEG and bitmap files, lower case: ".jpg", ".jpeg", ".jpe" and ".bmp",
+    // and whatever else the installed JPEG and bitmap decoders declare (".jfif", ".dib").
+    static const std::vector<std::string>& JpegExtensions();
+    static const std::vector<std::string>& BitmapExtensions();
     // Whether a file extension (".png", any letter case) is one of Formats().
     static bool Reads(const std::string& Extension);
 

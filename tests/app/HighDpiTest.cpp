@@ -4,7 +4,9 @@
 #include "ClockFixture.h"
 #include "app/About.h"
 #include "app/Option.h"
+#include "support/FileDialogDriver.h"
 #include "support/PictureFiles.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/logic/DpiScale.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,26 @@ int ExpectedDpi()
     const char* dpi = std::getenv("QIM_TEST_DPI");
     return dpi ? std::atoi(dpi) : DefaultPixelsPerInch;
 }
+
+// The clock's options dialog and About box, made for a test and gone with it.
+struct ClockDialogs {
+    explicit ClockDialogs(TfrmMain* form)
+    {
+        frmMain = form;
+        frmOption = new TfrmOption(Application);
+        frmAbout = new TfrmAbout(Application);
+    }
+    ~ClockDialogs()
+    {
+        delete frmAbout;
+        frmAbout = nullptr;
+        delete frmOption;
+        frmOption = nullptr;
+        frmMain = nullptr;
+    }
+    ClockDialogs(const ClockDialogs&) = delete;
+    ClockDialogs& operator=(const ClockDialogs&) = delete;
+};
 
 std::string ShotName(const char* What, int Dpi)
 {
@@ -245,19 +267,7 @@ TEST_F(HighDpiTest, MovingToAMonitorOfAnotherDpiLaysTheClockOutThereAndBack)
 TEST_F(HighDpiTest, TheOptionsDialogAndTheAboutBoxShowTheirLayoutsAtTheScreensDpi)
 {
     const int dpi = ExpectedDpi();
-    frmMain = form;
-    frmOption = new TfrmOption(Application);
-    frmAbout = new TfrmAbout(Application);
-    struct Cleanup {
-        ~Cleanup()
-        {
-            delete frmAbout;
-            frmAbout = nullptr;
-            delete frmOption;
-            frmOption = nullptr;
-            frmMain = nullptr;
-        }
-    } cleanup;
+    const ClockDialogs dialogs(form);
 
     // The options dialog, opened from the clock's menu: the previews in the clock's colour.
     form->shlTime->Font()->SetSize(20);
@@ -308,4 +318,79 @@ TEST_F(HighDpiTest, TheOptionsDialogAndTheAboutBoxShowTheirLayoutsAtTheScreensDp
     EXPECT_NEAR(client.right, ScaleToDpi(319, dpi), 1);
     EXPECT_NEAR(client.bottom, ScaleToDpi(109, dpi), 1);
     EXPECT_GT(aboutText, 0) << "the OK caption inside its button";
+}
+
+namespace {
+
+// Whether the window lies wholly within the work area of the monitor it is on.
+::testing::AssertionResult WithinItsWorkArea(HWND window)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT bounds = WindowRect(window), &work = monitor.rcWork;
+    if (bounds.left >= work.left && bounds.top >= work.top && bounds.right <= work.right &&
+        bounds.bottom <= work.bottom)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << bounds.left << ", " << bounds.top << ") - (" << bounds.right << ", "
+           << bounds.bottom << ") outside the work area (" << work.left << ", " << work.top
+           << ") - (" << work.right << ", " << work.bottom << ")";
+}
+
+} // namespace
+
+// The clock in the bottom right corner of the screen, each of its dialogs opened: every one lies
+// wholly within the work area of the monitor, whatever size the DPI gives it.
+TEST_F(HighDpiTest, EveryDialogOpensWhollyWithinTheWorkArea)
+{
+    const ClockDialogs dialogs(form);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT clock = WindowRect(form->Handle());
+    SetWindowPos(form->Handle(), nullptr, monitor.rcWork.right - (clock.right - clock.left),
+                 monitor.rcWork.bottom - (clock.bottom - clock.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    ::testing::AssertionResult options = ::testing::AssertionFailure() << "not shown";
+    RunSteps({[] {},
+              [&] {
+                  options = WithinItsWorkArea(frmOption->Handle());
+                  PostKey(frmOption->Handle(), VK_ESCAPE);
+              }});
+    form->pomOption->Click();
+    EXPECT_TRUE(options) << "options";
+
+    ::testing::AssertionResult about = ::testing::AssertionFailure() << "not shown";
+    RunSteps({[] {},
+              [&] {
+                  about = WithinItsWorkArea(frmAbout->Handle());
+                  PostKey(frmAbout->Handle(), VK_ESCAPE);
+              }});
+    form->pomAbout->Click();
+    EXPECT_TRUE(about) << "About";
+
+    ::testing::AssertionResult picture = ::testing::AssertionFailure() << "not shown";
+    FileDialogDriver pictureDriver([&](HWND dialog) {
+        FileDialogDriver::WaitForText(dialog, TOpenPictureDialog::PreviewSizeId,
+                                      [](const std::string&) { return true; });
+        picture = WithinItsWorkArea(dialog);
+        FileDialogDriver::Cancel(dialog);
+    });
+    form->pomBGC->Click();
+    ASSERT_TRUE(pictureDriver.Finished());
+    EXPECT_TRUE(picture) << "picture";
+
+    ::testing::AssertionResult colour = ::testing::AssertionFailure() << "not shown";
+    FileDialogDriver colourDriver(
+        [&](HWND dialog) {
+            colour = WithinItsWorkArea(dialog);
+            FileDialogDriver::Cancel(dialog);
+        },
+        FileDialogDriver::RedBox);
+    TColorDialog colours(nullptr);
+    colours.Execute();
+    ASSERT_TRUE(colourDriver.Finished());
+    EXPECT_TRUE(colour) << "colour";
 }

@@ -367,24 +367,27 @@ TEST_F(SettingsFile,
     }
 }
 
-// "背景変更(&B)" from the context menu, a PNG typed into the real picture dialog: the clock shows
-// it and keeps its name.
-TEST_F(SettingsFile, APngChosenInThePictureDialogShowsOnTheClock)
+namespace {
+
+// The clock's context menu opened with a real right click on its picture; null if none opened.
+HWND OpenContextMenu(const ClockProcess& clock, HWND window)
 {
-    const std::string chosen =
-        folder.Write("chosen.png", PngFile(800, 600, PngKind::Rgba8, [](int, int) {
-                         return Rgba{240, 200, 20, 255};
-                     }));
-    ClockProcess clock(exe);
-    HWND window = clock.WaitForClockWindow(20s);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }, 10s));
+    if (!WaitUntil([&] { return GetForegroundWindow() == window; }, 10s))
+        return nullptr;
     const RECT bounds = WindowRect(window);
     SetCursorPos((bounds.left + bounds.right) / 2, bounds.bottom - 12);
     MouseButton(MOUSEEVENTF_RIGHTDOWN);
     MouseButton(MOUSEEVENTF_RIGHTUP);
     HWND menu = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (menu = FindProcessWindow(clock.Id(), "#32768")); }, 5s));
+    WaitUntil([&] { return (menu = FindProcessWindow(clock.Id(), "#32768")); }, 5s);
+    return menu;
+}
+
+// "背景変更(&B)" from the context menu and a name typed into the real picture dialog.
+void ChooseInPictureDialog(const ClockProcess& clock, HWND window, const std::string& path)
+{
+    HWND menu = OpenContextMenu(clock, window);
+    ASSERT_NE(menu, nullptr);
     PostMessageA(menu, WM_CHAR, 'b', 0);
     HWND dialog = nullptr;
     HWND name = nullptr;
@@ -397,14 +400,96 @@ TEST_F(SettingsFile, APngChosenInThePictureDialogShowsOnTheClock)
             return name != nullptr;
         },
         20s));
-    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+} // namespace
+
+// "背景変更(&B)" from the context menu, a PNG typed into the real picture dialog: the clock shows
+// it and keeps its name.
+TEST_F(SettingsFile, APngChosenInThePictureDialogShowsOnTheClock)
+{
+    const std::string chosen =
+        folder.Write("chosen.png", PngFile(800, 600, PngKind::Rgba8, [](int, int) {
+                         return Rgba{240, 200, 20, 255};
+                     }));
+    ClockProcess clock(exe);
+    HWND window = clock.WaitForClockWindow(20s);
+    ASSERT_NE(window, nullptr);
+    ChooseInPictureDialog(clock, window, chosen);
     EXPECT_TRUE(WaitUntil([&] { return matches(screenPixel(window), RGB(240, 200, 20)); }, 10s))
         << std::hex << screenPixel(window);
     clock.Close();
     ASSERT_TRUE(clock.WaitForExit(10s));
     EXPECT_EQ(Get("BG", "FN"), chosen);
+}
+
+// A portrait phone photo, stored landscape with the tag to turn it, chosen in the real dialog: the
+// clock shows it upright, and "画像サイズに合わせる" makes the window taller than wide. A JPEG
+// saved by a browser as ".jfif" loads too.
+TEST_F(SettingsFile, APortraitPhotoShowsUprightAndAJfifLoads)
+{
+    // Upright: a red top half over a blue bottom half.
+    const auto halves = [](int, int y) {
+        return y < 300 ? jpegsamples::Rgb{220, 30, 30} : jpegsamples::Rgb{30, 30, 220};
+    };
+    const std::string portrait =
+        folder.Write("portrait.jpg", jpegsamples::OrientedPhoto(400, 600, 6, false, halves));
+    const std::string jfif = folder.Write("saved.jfif", jpegsamples::Encode(300, 200, [](int, int) {
+                                              return jpegsamples::Rgb{40, 200, 90};
+                                          }));
+    ClockProcess clock(exe);
+    HWND window = clock.WaitForClockWindow(20s);
+    ASSERT_NE(window, nullptr);
+    ChooseInPictureDialog(clock, window, portrait);
+    // Below the lines, at the left: the bottom half of the upright picture; turned the wrong way
+    // the point would show its top.
+    EXPECT_TRUE(WaitUntil([&] { return matches(screenPixel(window), RGB(30, 30, 220)); }, 10s))
+        << std::hex << screenPixel(window);
+    HWND menu = OpenContextMenu(clock, window);
+    ASSERT_NE(menu, nullptr);
+    PostMessageA(menu, WM_CHAR, 'w', 0);
+    // The submenu "ウィンドウ(&W)" opens with its first item, "画像サイズに合わせる", selected.
+    HWND submenu = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            struct Search {
+                DWORD process;
+                HWND menu, found;
+            } search{clock.Id(), menu, nullptr};
+            EnumWindows(
+                [](HWND candidate, LPARAM param) -> BOOL {
+                    auto& search = *reinterpret_cast<Search*>(param);
+                    char name[16] = {};
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(candidate, &owner);
+                    if (owner == search.process && candidate != search.menu &&
+                        IsWindowVisible(candidate) && GetClassNameA(candidate, name, sizeof name) &&
+                        std::strcmp(name, "#32768") == 0)
+                        search.found = candidate;
+                    return search.found == nullptr;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            submenu = search.found;
+            return submenu != nullptr;
+        },
+        5s));
+    PostMessageA(submenu, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            RECT client{};
+            GetClientRect(window, &client);
+            return client.bottom > client.right;
+        },
+        5s));
+    ChooseInPictureDialog(clock, window, jfif);
+    EXPECT_TRUE(WaitUntil([&] { return matches(screenPixel(window), RGB(40, 200, 90)); }, 10s))
+        << std::hex << screenPixel(window);
+    clock.Close();
+    ASSERT_TRUE(clock.WaitForExit(10s));
+    EXPECT_EQ(Get("BG", "FN"), jfif);
 }
 
 // A folder whose name code page 932 cannot hold (Korean, an accented letter): the clock starts

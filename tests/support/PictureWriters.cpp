@@ -181,6 +181,52 @@ void SetPngSize(std::vector<unsigned char>& png, int width, int height)
     std::copy(crc.begin(), crc.end(), png.begin() + 12 + 4 + 13);
 }
 
+std::vector<unsigned char> BlackPngFile(int width, int height)
+{
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    Put32Big(header, static_cast<std::uint32_t>(width));
+    Put32Big(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {1, 0, 0, 0, 0}); // 1-bit grey
+    Chunk(png, "IHDR", header);
+    // Every row a zero filter byte and zero pixels: one literal zero, then copies of the byte
+    // before it, 258 at a time.
+    const std::uint64_t total = std::uint64_t(height) * (1 + (std::uint64_t(width) + 7) / 8);
+    Bytes zlib{0x78, 0x01};
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](std::uint32_t value, int length) { // least significant bit first
+        bits |= value << count;
+        count += length;
+        while (count >= 8) {
+            zlib.push_back(static_cast<unsigned char>(bits));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const auto code = [&](std::uint32_t value, int length) { // a Huffman code, first bit first
+        for (int i = length - 1; i >= 0; --i)
+            put(value >> i & 1, 1);
+    };
+    put(1, 1);     // the last block
+    put(1, 2);     // fixed codes
+    code(0x30, 8); // literal 0
+    std::uint64_t left = total - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8); // length 258
+        code(0, 5);    // distance 1
+    }
+    for (; left > 0; --left)
+        code(0x30, 8);
+    code(0, 7); // end of block
+    if (count > 0)
+        put(0, 8 - count);
+    Put32Big(zlib, static_cast<std::uint32_t>(total % 65521) << 16 | 1);
+    Chunk(png, "IDAT", zlib);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
 std::vector<unsigned char> GifFile(int width, int height, const std::vector<RgbaPixel>& frames)
 {
     std::vector<COLORREF> palette = PaletteOf(width, height, frames);
@@ -238,7 +284,7 @@ std::vector<unsigned char> TiffFile(const std::vector<TiffPage>& pages)
     Put32(out, 8);
     for (size_t page = 0; page < pages.size(); ++page) {
         const TiffPage& p = pages[page];
-        const std::uint32_t entries = 9;
+        const std::uint32_t entries = p.orientation ? 10 : 9;
         const std::uint32_t ifd = static_cast<std::uint32_t>(out.size());
         const std::uint32_t bitsAt = ifd + 2 + entries * 12 + 4;
         const std::uint32_t pixelsAt = bitsAt + 6;
@@ -257,6 +303,8 @@ std::vector<unsigned char> TiffFile(const std::vector<TiffPage>& pages)
         entry(259, 3, 1, 1);
         entry(262, 3, 1, 2);
         entry(273, 4, 1, pixelsAt);
+        if (p.orientation)
+            entry(274, 3, 1, static_cast<std::uint32_t>(p.orientation));
         entry(277, 3, 1, 3);
         entry(278, 4, 1, static_cast<std::uint32_t>(p.height));
         entry(279, 4, 1, size);

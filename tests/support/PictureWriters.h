@@ -25,12 +25,18 @@ std::vector<unsigned char> PngFile(int width, int height, PngKind kind, const Rg
 // Makes a PNG file's header claim another size, its checksum kept right.
 void SetPngSize(std::vector<unsigned char>& png, int width, int height);
 
+// A valid black PNG of one bit a pixel, compressed with deflate's fixed codes: a few hundred
+// kilobytes for 16000 x 16000 pixels, which a decoder inflates to gigabytes.
+std::vector<unsigned char> BlackPngFile(int width, int height);
+
 // An animated GIF whose frames each cover the whole picture; colours of all frames at most 256.
 std::vector<unsigned char> GifFile(int width, int height, const std::vector<RgbaPixel>& frames);
-// A little-endian TIFF of uncompressed 8-bit RGB pages, each of its own size.
+// A little-endian TIFF of uncompressed 8-bit RGB pages, each of its own size and, where not 0,
+// with an Exif orientation tag.
 struct TiffPage {
     int width, height;
     RgbaPixel pixel;
+    int orientation = 0;
 };
 std::vector<unsigned char> TiffFile(const std::vector<TiffPage>& pages);
 // An icon of 32-bit images with alpha (sides up to 256).

@@ -17,8 +17,11 @@
 #include <dlgs.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -131,6 +134,62 @@ TEST_F(OpenPictureDialogTest, PreviewFollowsTheSelectionAndShowsNothingForABroke
     EXPECT_EQ(0, errors);
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(broken, dialog->FileName()) << "cancelling keeps the name";
+}
+
+// A portrait photo stored turned with its orientation tag shows upright in the preview, with its
+// upright size; a giant PNG of a few hundred kilobytes is refused from its header at once.
+TEST_F(OpenPictureDialogTest, ThePreviewShowsATaggedPhotoUprightAndRefusesAGiantPngAtOnce)
+{
+    folder.Write("portrait.jpg",
+                 jpegsamples::OrientedPhoto(40, 60, 6, true, jpegsamples::Quarters(40, 60)));
+    folder.Write("giant.png", BlackPngFile(16000, 16000));
+    dialog->SetFilter(Utf8(u8"画像ファイル (*.jpg;*.png)|*.jpg;*.png"));
+    dialog->SetFileName(folder.File("portrait.jpg"));
+    std::string size, afterGiant;
+    COLORREF corners[4] = {CLR_INVALID, CLR_INVALID, CLR_INVALID, CLR_INVALID};
+    std::chrono::steady_clock::duration giantTook{};
+    PROCESS_MEMORY_COUNTERS before{}, after{};
+    FileDialogDriver driver([&](HWND window) {
+        size = FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
+                                             [](const std::string& t) { return !t.empty(); });
+        HWND preview = FileDialogDriver::Control(window, TOpenPictureDialog::PreviewPictureId);
+        RECT area{};
+        GetClientRect(preview, &area);
+        UpdateWindow(preview);
+        // The picture is centred inside the edge, shrunk only where it does not fit.
+        const int inWidth = area.right - 2 * 4, inHeight = area.bottom - 2 * 4;
+        const int h = std::min(60, std::min(inHeight, inWidth * 60 / 40)), w = h * 40 / 60;
+        const int left = 4 + (inWidth - w) / 2, top = 4 + (inHeight - h) / 2;
+        const POINT at[] = {{left + 3, top + 3},
+                            {left + w - 4, top + 3},
+                            {left + 3, top + h - 4},
+                            {left + w - 4, top + h - 4}};
+        HDC dc = GetDC(preview);
+        for (int i = 0; i < 4; ++i)
+            corners[i] = GetPixel(dc, at[i].x, at[i].y);
+        ReleaseDC(preview, dc);
+        GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+        const auto start = std::chrono::steady_clock::now();
+        if (FileDialogDriver::SelectInList(window, "giant.png"))
+            afterGiant =
+                FileDialogDriver::WaitForText(window, TOpenPictureDialog::PreviewSizeId,
+                                              [](const std::string& t) { return t.empty(); });
+        giantTook = std::chrono::steady_clock::now() - start;
+        GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+        FileDialogDriver::Cancel(window);
+    });
+    dialog->Execute();
+    ASSERT_TRUE(driver.Finished());
+    EXPECT_EQ("40 x 60", size);
+    for (int i = 0; i < 4; ++i) {
+        const jpegsamples::Rgb expected = jpegsamples::BlockColors[i];
+        EXPECT_NEAR(expected.r, GetRValue(corners[i]), 24) << "corner " << i;
+        EXPECT_NEAR(expected.g, GetGValue(corners[i]), 24) << "corner " << i;
+        EXPECT_NEAR(expected.b, GetBValue(corners[i]), 24) << "corner " << i;
+    }
+    EXPECT_EQ("", afterGiant);
+    EXPECT_LT(giantTook, std::chrono::seconds(2));
+    EXPECT_LT(after.PeakWorkingSetSize - before.PeakWorkingSetSize, SIZE_T{100} << 20);
 }
 
 namespace {

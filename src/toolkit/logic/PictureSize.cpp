@@ -30,3 +30,15 @@ PictureSize PictureSizeFor(int fullWidth, int fullHeight, int shownWidth, int sh
         kept = {ScaledUp(fullWidth, shownHeight, fullHeight), shownHeight};
     return {std::clamp(kept.width, 1, fullWidth), std::clamp(kept.height, 1, fullHeight)};
 }
+
+PictureSize PictureSizeWithin(int width, int height, int maxWidth, int maxHeight)
+{
+    maxWidth = std::max(maxWidth, 1);
+    maxHeight = std::max(maxHeight, 1);
+    if (width <= maxWidth && height <= maxHeight)
+        return {width, height};
+    // The direction that overshoots by the larger share decides.
+    if (std::int64_t{width} * maxHeight >= std::int64_t{height} * maxWidth)
+        return {maxWidth, std::max(1, static_cast<int>(std::int64_t{height} * maxWidth / width))};
+    return {std::max(1, static_cast<int>(std::int64_t{width} * maxHeight / height)), maxHeight};
+}

@@ -10,3 +10,7 @@ struct PictureSize {
     bool operator==(const PictureSize&) const = default;
 };
 PictureSize PictureSizeFor(int fullWidth, int fullHeight, int shownWidth, int shownHeight);
+
+// The size asked for where it lies within the largest size allowed, else the largest size of its
+// proportions that does (at least 1 x 1).
+PictureSize PictureSizeWithin(int width, int height, int maxWidth, int maxHeight);

@@ -110,6 +110,91 @@ inline Rgb NoisePixel(int x, int y)
             static_cast<unsigned char>(v >> 24)};
 }
 
+// A TIFF structure whose first directory holds the orientation tag (SHORT) and, behind it, a
+// next-directory offset of `next` (0: none).
+inline std::vector<unsigned char> TiffOrientationBlock(int orientation, bool bigEndian,
+                                                       unsigned next = 0)
+{
+    std::vector<unsigned char> block;
+    const auto put = [&](unsigned value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = bigEndian ? 8 * (bytes - 1 - i) : 8 * i;
+            block.push_back(static_cast<unsigned char>(value >> shift));
+        }
+    };
+    block.insert(block.end(), bigEndian ? std::initializer_list<unsigned char>{'M', 'M'}
+                                        : std::initializer_list<unsigned char>{'I', 'I'});
+    put(42, 2);
+    put(8, 4); // the first directory
+    put(1, 2); // one entry
+    put(274, 2);
+    put(3, 2); // SHORT
+    put(1, 4);
+    put(static_cast<unsigned>(orientation), 2);
+    put(0, 2);
+    put(next, 4);
+    return block;
+}
+
+// The JPEG with an Exif APP1 segment holding `tiff` right after its start marker.
+inline std::vector<unsigned char> WithExif(std::vector<unsigned char> jpeg,
+                                           const std::vector<unsigned char>& tiff)
+{
+    std::vector<unsigned char> segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    const size_t length = segment.size() - 2;
+    segment[2] = static_cast<unsigned char>(length >> 8);
+    segment[3] = static_cast<unsigned char>(length);
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+// Where a stored pixel (x, y) of a `width` x `height` picture with the Exif orientation shows
+// in the upright picture.
+inline std::pair<int, int> UprightPlace(int x, int y, int width, int height, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return {width - 1 - x, y};
+    case 3:
+        return {width - 1 - x, height - 1 - y};
+    case 4:
+        return {x, height - 1 - y};
+    case 5:
+        return {y, x};
+    case 6:
+        return {height - 1 - y, x};
+    case 7:
+        return {height - 1 - y, width - 1 - x};
+    case 8:
+        return {y, width - 1 - x};
+    default:
+        return {x, y};
+    }
+}
+
+// A photo as a camera stores it: the upright picture `upright` of `width` x `height` pixels kept
+// turned as the orientation says, the tag in an Exif block of either byte order.
+inline std::vector<unsigned char> OrientedPhoto(int width, int height, int orientation,
+                                                bool bigEndian,
+                                                const std::function<Rgb(int x, int y)>& upright)
+{
+    const bool swapped = orientation >= 5;
+    const int storedWidth = swapped ? height : width, storedHeight = swapped ? width : height;
+    const std::vector<unsigned char> jpeg = Encode(storedWidth, storedHeight, [&](int x, int y) {
+        const auto [ux, uy] = UprightPlace(x, y, storedWidth, storedHeight, orientation);
+        return upright(ux, uy);
+    });
+    return WithExif(jpeg, TiffOrientationBlock(orientation, bigEndian));
+}
+
+// Four solid quarters of the upright picture: red top left, green top right, blue bottom left,
+// white bottom right.
+inline std::function<Rgb(int x, int y)> Quarters(int width, int height)
+{
+    return [=](int x, int y) { return BlockColors[(y >= height / 2) * 2 + (x >= width / 2)]; };
+}
+
 // The offset of the first marker FF code, or the size when there is none.
 inline size_t FindMarker(const std::vector<unsigned char>& data, unsigned char code)
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(PictureSizeTest, CoversTheShownSizeWithTheProportionsKept)
@@ -28,6 +30,30 @@ TEST(PictureSizeTest, CoversTheShownSizeWithTheProportionsKept)
                                 << 'x' << c.shownHeight << ": " << kept.width << 'x' << kept.height;
         EXPECT_TRUE(kept == PictureSize(c.fullWidth, c.fullHeight) ||
                     (kept.width >= c.shownWidth && kept.height >= c.shownHeight));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PictureSizeTest, WithinALimitKeepsTheSizeOrTheLargestOfItsProportionsThatFits)
+{
+    struct Case {
+        int width, height, maxWidth, maxHeight;
+        PictureSize fitted;
+    };
+    const Case cases[] = {
+        {641, 481, 1280, 1000, {641, 481}},     // fits: unchanged
+        {1280, 1000, 1280, 1000, {1280, 1000}}, // exactly
+        {3000, 2000, 1272, 967, {1272, 848}},   // too wide: the width decides
+        {400, 3000, 1272, 967, {128, 967}},     // too tall: the height decides
+        {6000, 4000, 1272, 80, {120, 80}},      // both too large
+        {50000, 1, 100, 100, {100, 1}},         // never below one pixel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(c.fitted, PictureSizeWithin(c.width, c.height, c.maxWidth, c.maxHeight));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/Menus.h"
 
+#include <array>
 #include <functional>
 #include <set>
 #include <string>
@@ -31,6 +32,10 @@ public:
     TMenuItem* pomHalf;
     TMenuItem* N2;
     TMenuItem* pomStayOn;
+    TMenuItem* pomStartup;
+    TMenuItem* pomOpacity;
+    // "100%" down to "50%", in the order of OpacityLevels.
+    std::array<TMenuItem*, 6> pomOpacityLevels{};
     TMenuItem* pomVisible;
     TMenuItem* N3;
     TMenuItem* pomHelp2;
@@ -60,6 +65,9 @@ public:
     void pomVisibleClick(TObject* Sender);
     void TrayIcon1DblClick(TObject* Sender);
     void pomStayOnClick(TObject* Sender);
+    void PopupMenu1Popup(TObject* Sender);
+    void pomStartupClick(TObject* Sender);
+    void pomOpacityClick(TObject* Sender);
     void pomCFindClick(TObject* Sender);
     void pomWFindClick(TObject* Sender);
     void pomHelpClick(TObject* Sender);
@@ -74,6 +82,10 @@ public:
     // Loads BackgroundFileName into Image1 and sets ImageWidth and ImageHeight; passes a loading
     // error on.
     void ImageLoad();
+
+    // The whole window's opacity in percent; a value outside 50..100 is taken as the nearest end.
+    int Opacity() const { return opacity_; }
+    void SetOpacity(int Percent);
 
     // The clock tick without reading the clock: the local time on the time line, the beat of the
     // universal time (the same instant) on the Internet Time line.
@@ -110,7 +122,11 @@ private:
     // "Section/Key" of each setting read and applied at creation.
     std::set<std::string> readKeys_;
     bool settingsWritten_ = false;
+    int opacity_ = 100;
 };
+
+// The opacities the menu offers, in percent.
+inline constexpr std::array<int, 6> OpacityLevels{100, 90, 80, 70, 60, 50};
 
 // The user's long time format from the regional settings.
 TimeFormatSettings UserTimeFormat();

@@ -28,14 +28,14 @@ struct Key {
 
 // Every key, in the order in which closing writes them.
 const Key WrittenKeys[] = {
-    {"Window", "Top"},    {"Window", "Left"},  {"Window", "PixelsPerInch"},
-    {"Window", "Height"}, {"Window", "Width"}, {"Window", "StayOn"},
-    {"Clock", "FN"},      {"Clock", "FS"},     {"Clock", "FC"},
-    {"Clock", "HC"},      {"Clock", "SC"},     {"Clock", "Top"},
-    {"Clock", "Left"},    {"IT", "FN"},        {"IT", "FS"},
-    {"IT", "FC"},         {"IT", "HC"},        {"IT", "SC"},
-    {"IT", "Top"},        {"IT", "Left"},      {"IT", "Visible"},
-    {"BG", "FN"},
+    {"Window", "Top"},     {"Window", "Left"},  {"Window", "PixelsPerInch"},
+    {"Window", "Height"},  {"Window", "Width"}, {"Window", "StayOn"},
+    {"Window", "Opacity"}, {"Clock", "FN"},     {"Clock", "FS"},
+    {"Clock", "FC"},       {"Clock", "HC"},     {"Clock", "SC"},
+    {"Clock", "Top"},      {"Clock", "Left"},   {"IT", "FN"},
+    {"IT", "FS"},          {"IT", "FC"},        {"IT", "HC"},
+    {"IT", "SC"},          {"IT", "Top"},       {"IT", "Left"},
+    {"IT", "Visible"},     {"BG", "FN"},
 };
 
 // The threads that open one file through CreateFileW while the object lives.
@@ -144,9 +144,9 @@ TEST_F(SettingsTest, FirstCloseWritesEveryKeyWithItsDefault)
     EXPECT_EQ(SettingsFileName, path);
     CloseAndDelete();
     const std::vector<std::string> expected = {
-        "0",        "0",        "96",      "122", "162", "1",       "Verdana", "14",
-        "12632256", "16777215", "8421504", "10",  "16",  "Verdana", "14",      "12632256",
-        "16777215", "8421504",  "36",      "16",  "1",   "QIM.BMP"};
+        "0",        "0",        "96",       "122",     "162", "1",  "100",     "Verdana",
+        "14",       "12632256", "16777215", "8421504", "10",  "16", "Verdana", "14",
+        "12632256", "16777215", "8421504",  "36",      "16",  "1",  "QIM.BMP"};
     for (size_t i = 0; i < std::size(WrittenKeys); ++i)
         EXPECT_EQ(Get(WrittenKeys[i].section, WrittenKeys[i].name), expected[i])
             << WrittenKeys[i].section << "/" << WrittenKeys[i].name;

@@ -62,12 +62,13 @@ TEST_F(SettingsFile, FirstCloseWritesAllKeysBesideTheProgram)
     ASSERT_NE(clock.WaitForClockWindow(20s), nullptr);
     clock.Close();
     ASSERT_TRUE(clock.WaitForExit(10s));
-    EXPECT_EQ(KeyCount(ini, "Window"), 6);
+    EXPECT_EQ(KeyCount(ini, "Window"), 7);
     EXPECT_EQ(Get("Window", "PixelsPerInch"), "96");
     EXPECT_EQ(KeyCount(ini, "Clock"), 7);
     EXPECT_EQ(KeyCount(ini, "IT"), 8);
     EXPECT_EQ(KeyCount(ini, "BG"), 1);
     EXPECT_EQ(Get("Window", "StayOn"), "1");
+    EXPECT_EQ(Get("Window", "Opacity"), "100");
     EXPECT_EQ(Get("Window", "Width"), "162");
     EXPECT_EQ(Get("Clock", "FN"), "Verdana");
     EXPECT_EQ(Get("IT", "FN"), "Verdana");

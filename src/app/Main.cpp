@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/LineStyle.h"
 #include "app/Option.h"
+#include "app/StartAtLogon.h"
 #include "app/StartupTrace.h"
 #include "app/logic/Beat.h"
 #include "app/logic/WindowPlace.h"
@@ -127,6 +128,14 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     N2 = NewMenuItem(pomWindow, u8"-");
     pomStayOn = NewMenuItem(pomWindow, u8"常に手前に表示(&S)", &TfrmMain::pomStayOnClick);
     pomStayOn->SetChecked(true);
+    pomStartup = NewMenuItem(pomWindow, u8"Windows の起動時に開始(&L)", &TfrmMain::pomStartupClick);
+    pomOpacity = NewMenuItem(pomWindow, u8"不透明度(&T)");
+    for (size_t i = 0; i < OpacityLevels.size(); ++i) {
+        pomOpacityLevels[i] = NewMenuItem(pomOpacity, u8"", &TfrmMain::pomOpacityClick);
+        pomOpacityLevels[i]->SetCaption(std::to_string(OpacityLevels[i]) + "%");
+        pomOpacityLevels[i]->SetRadioItem(true);
+    }
+    pomOpacityLevels[0]->SetChecked(true);
     pomVisible = NewMenuItem(pomWindow, u8"非表示(&V)", &TfrmMain::pomVisibleClick);
     N3 = NewMenuItem(root, u8"-");
     pomHelp2 = NewMenuItem(root, u8"ヘルプ！(&H)");
@@ -136,6 +145,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     pomCFind = NewMenuItem(pomHelp2, u8"時計位置リセット(&F)", &TfrmMain::pomCFindClick);
     pomWFind = NewMenuItem(pomHelp2, u8"ウィンドウ位置リセット(&W)", &TfrmMain::pomWFindClick);
     pomExit = NewMenuItem(root, u8"終了(&X)", &TfrmMain::pomExitClick);
+    PopupMenu1->OnPopup = std::bind_front(&TfrmMain::PopupMenu1Popup, this);
     SetPopupMenu(PopupMenu1);
 
     Image1 = new TImage(this);
@@ -337,6 +347,7 @@ void TfrmMain::ReadSettings()
     SetCurrentPPI(place.Dpi);
     SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), bounds.right, bounds.bottom);
     BringOnScreen();
+    readInteger("Window", "Opacity", 100, [this](int Value) { SetOpacity(Value); });
     StartupMark("settings: window bounds");
 
     auto readLine = [&](const char* section, TShadowLabel* line, int top) {
@@ -393,6 +404,7 @@ void TfrmMain::WriteSettings()
     writeInteger("Window", "Height", Height());
     writeInteger("Window", "Width", Width());
     writeBool("Window", "StayOn", pomStayOn->Checked());
+    writeInteger("Window", "Opacity", opacity_);
 
     auto writeLine = [&](const char* section, TShadowLabel* line) {
         TLineStyle::Of(line).Write(ini, section,
@@ -577,6 +589,33 @@ void TfrmMain::pomStayOnClick(TObject*)
     // must not leave the two apart.
     pomStayOn->SetChecked(!pomStayOn->Checked());
     TrayIcon1->SetVisible(true);
+}
+
+void TfrmMain::PopupMenu1Popup(TObject*)
+{
+    // The registry holds the truth: another copy, or the user, may have changed it since.
+    pomStartup->SetChecked(StartsAtLogon());
+}
+
+void TfrmMain::pomStartupClick(TObject*)
+{
+    SetStartAtLogon(!pomStartup->Checked());
+}
+
+void TfrmMain::pomOpacityClick(TObject* Sender)
+{
+    for (size_t i = 0; i < OpacityLevels.size(); ++i)
+        if (Sender == pomOpacityLevels[i])
+            SetOpacity(OpacityLevels[i]);
+}
+
+void TfrmMain::SetOpacity(int Percent)
+{
+    opacity_ = std::clamp(Percent, OpacityLevels.back(), OpacityLevels.front());
+    for (size_t i = 0; i < OpacityLevels.size(); ++i)
+        pomOpacityLevels[i]->SetChecked(OpacityLevels[i] == opacity_);
+    SetAlphaBlendValue(static_cast<BYTE>((opacity_ * 255 + 50) / 100));
+    SetAlphaBlend(opacity_ < 100);
 }
 
 void TfrmMain::pomCFindClick(TObject*)

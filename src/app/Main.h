@@ -10,6 +10,7 @@
 #include "toolkit/Menus.h"
 #include "toolkit/ScreenWatch.h"
 
+#include <array>
 #include <functional>
 #include <set>
 #include <string>
@@ -32,6 +33,10 @@ public:
     TMenuItem* pomHalf;
     TMenuItem* N2;
     TMenuItem* pomStayOn;
+    TMenuItem* pomStartup;
+    TMenuItem* pomOpacity;
+    // "100%" down to "50%", in the order of OpacityLevels.
+    std::array<TMenuItem*, 6> pomOpacityLevels{};
     TMenuItem* pomVisible;
     TMenuItem* N3;
     TMenuItem* pomHelp2;
@@ -65,6 +70,9 @@ public:
     // The pointer came to or moved over the icon: its tip takes the date and time of now.
     void TrayIcon1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void pomStayOnClick(TObject* Sender);
+    void PopupMenu1Popup(TObject* Sender);
+    void pomStartupClick(TObject* Sender);
+    void pomOpacityClick(TObject* Sender);
     void pomCFindClick(TObject* Sender);
     void pomWFindClick(TObject* Sender);
     void pomHelpClick(TObject* Sender);
@@ -79,6 +87,10 @@ public:
     // Loads BackgroundFileName into Image1 and sets ImageWidth and ImageHeight; passes a loading
     // error on.
     void ImageLoad();
+
+    // The whole window's opacity in percent; a value outside 50..100 is taken as the nearest end.
+    int Opacity() const { return opacity_; }
+    void SetOpacity(int Percent);
 
     // The clock tick without reading the clock: the local time on the time line, the beat of the
     // universal time (the same instant) on the Internet Time line.
@@ -122,7 +134,11 @@ private:
     // The file was there but could not be read: closing leaves it as it is.
     bool settingsUnread_ = false;
     bool settingsWritten_ = false;
+    int opacity_ = 100;
 };
+
+// The opacities the menu offers, in percent.
+inline constexpr std::array<int, 6> OpacityLevels{100, 90, 80, 70, 60, 50};
 
 // The user's long time format from the regional settings.
 TimeFormatSettings UserTimeFormat();

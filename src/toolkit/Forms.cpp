@@ -139,6 +139,41 @@ void TForm::SetFormStyle(TFormStyle Value)
         RecreateWnd();
 }
 
+void TForm::SetAlphaBlend(bool Value)
+{
+    if (Value == alphaBlend_)
+        return;
+    alphaBlend_ = Value;
+    ApplyAlphaBlend();
+}
+
+void TForm::SetAlphaBlendValue(BYTE Value)
+{
+    if (Value == alphaBlendValue_)
+        return;
+    alphaBlendValue_ = Value;
+    ApplyAlphaBlend();
+}
+
+void TForm::ApplyAlphaBlend()
+{
+    if (!HandleAllocated())
+        return;
+    HWND window = Handle();
+    const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+    if (alphaBlend_) {
+        SetWindowLongW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+        // A layered window that has no attributes is not drawn at all: rather opaque than gone.
+        if (!SetLayeredWindowAttributes(window, 0, alphaBlendValue_, LWA_ALPHA))
+            SetWindowLongW(window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+    } else if (exStyle & WS_EX_LAYERED) {
+        SetWindowLongW(window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+        // No longer redirected, the window must paint itself and its frame on the screen again.
+        RedrawWindow(window, nullptr, nullptr,
+                     RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+}
+
 void TForm::SetWindowState(TWindowState Value)
 {
     if (Value == windowState_)
@@ -263,6 +298,7 @@ void TForm::CreateHandle()
     }
     if (!icon_.Empty())
         SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
+    ApplyAlphaBlend();
 }
 
 void TForm::ShowAgain()

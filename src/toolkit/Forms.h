@@ -33,6 +33,12 @@ public:
     // Changing the style of a form with a window makes its window again.
     TFormStyle FormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle Value);
+    // The whole window drawn at AlphaBlendValue's opacity (255: opaque) while AlphaBlend is on;
+    // off, the window is not layered at all.
+    bool AlphaBlend() const { return alphaBlend_; }
+    void SetAlphaBlend(bool Value);
+    BYTE AlphaBlendValue() const { return alphaBlendValue_; }
+    void SetAlphaBlendValue(BYTE Value);
     TWindowState WindowState() const { return windowState_; }
     void SetWindowState(TWindowState Value);
     TPosition Position() const { return position_; }
@@ -77,6 +83,7 @@ protected:
 
 private:
     void ShowWindowNow();
+    void ApplyAlphaBlend();
     // The width and height that the frame and caption add to the client area.
     SIZE FrameSize();
     // The modal loop's step for one message: the form's keys, then the dialog navigation.
@@ -86,6 +93,8 @@ private:
     TFormBorderStyle borderStyle_ = bsSizeable;
     TFormStyle formStyle_ = fsNormal;
     TWindowState windowState_ = wsNormal;
+    bool alphaBlend_ = false;
+    BYTE alphaBlendValue_ = 255;
     TPosition position_ = poDesigned;
     TIcon icon_;
     TModalResult modalResult_ = mrNone;

@@ -94,6 +94,14 @@ void TMenuItem::AppendTo(HMENU Menu) const
             RaiseLastOSError("AppendMenuW");
         // The parent menu destroys its submenus.
         submenu.Detach();
+        if (item->radioItem_) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE;
+            info.fType = MFT_STRING | MFT_RADIOCHECK;
+            if (!SetMenuItemInfoW(Menu, static_cast<UINT>(GetMenuItemCount(Menu) - 1), TRUE, &info))
+                RaiseLastOSError("SetMenuItemInfoW");
+        }
     }
 }
 

@@ -19,6 +19,9 @@ public:
     void SetCaption(std::string_view Value) { caption_ = Value; }
     bool Checked() const { return checked_; }
     void SetChecked(bool Value) { checked_ = Value; }
+    // One choice of several: its check mark is a dot.
+    bool RadioItem() const { return radioItem_; }
+    void SetRadioItem(bool Value) { radioItem_ = Value; }
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool Value) { enabled_ = Value; }
     bool Visible() const { return visible_; }
@@ -46,6 +49,7 @@ public:
 private:
     std::string caption_;
     bool checked_ = false;
+    bool radioItem_ = false;
     bool enabled_ = true;
     bool visible_ = true;
     std::vector<TMenuItem*> items_;

@@ -10,25 +10,29 @@
 #include <algorithm>
 #include <vector>
 
-void RaiseLastOSError(std::string_view call)
+std::string SysErrorMessage(unsigned long code)
 {
-    const DWORD code = GetLastError();
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message(call);
-    message += ": ";
+    std::string message;
     if (length != 0 && text != nullptr) {
         std::wstring_view body(text, length);
         while (!body.empty() && (body.back() == L'\n' || body.back() == L'\r'))
             body.remove_suffix(1);
-        message += Utf8(body);
+        message = Utf8(body);
     } else {
-        message += "error " + std::to_string(code);
+        message = "error " + std::to_string(code);
     }
     LocalFree(text);
-    throw EOSError(std::move(message), code);
+    return message;
+}
+
+void RaiseLastOSError(std::string_view call)
+{
+    const DWORD code = GetLastError();
+    throw EOSError(std::string(call) + ": " + SysErrorMessage(code), code);
 }
 
 namespace {

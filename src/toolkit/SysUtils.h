@@ -44,6 +44,8 @@ private:
     unsigned long code_;
 };
 
+// The system's own text for an error code ("error 5" where it has none).
+std::string SysErrorMessage(unsigned long code);
 // Raises EOSError for GetLastError(), naming the call that failed.
 [[noreturn]] void RaiseLastOSError(std::string_view call);
 

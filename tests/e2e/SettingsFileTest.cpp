@@ -80,6 +80,7 @@ TEST_F(SettingsFile, FirstCloseWritesAllKeysBesideTheProgram)
     EXPECT_EQ(KeyCount(ini, "IT"), 8);
     EXPECT_EQ(KeyCount(ini, "BG"), 1);
     EXPECT_EQ(Get("Window", "StayOn"), "1");
+    EXPECT_EQ(Get("Window", "Opacity"), "100");
     EXPECT_EQ(Get("Window", "Width"), "162");
     EXPECT_EQ(Get("Clock", "FN"), "Verdana");
     EXPECT_EQ(Get("IT", "FN"), "Verdana");

@@ -1,0 +1,89 @@
+#include "ClockMenu.h"
+
+#include "support/WindowTest.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::vector<std::function<void()>> pending;
+
+void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (pending.empty())
+        return;
+    auto step = std::move(pending.front());
+    pending.erase(pending.begin());
+    step();
+}
+
+HWND ShownMenuWindow()
+{
+    return FindProcessWindow(GetCurrentProcessId(), "#32768");
+}
+
+} // namespace
+
+void InClockMenu(TfrmMain* form, std::vector<std::function<void()>> steps)
+{
+    pending = std::move(steps);
+    pending.push_back([] {
+        if (ShownMenuWindow())
+            EndMenu();
+    });
+    const UINT_PTR timer = SetTimer(nullptr, 0, 40, &RunNextStep);
+    POINT at{form->ClientWidth() - 5, form->ClientHeight() - 5};
+    ClientToScreen(form->Handle(), &at);
+    SendMessageW(form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form->Handle()),
+                 MAKELPARAM(at.x, at.y));
+    KillTimer(nullptr, timer);
+    pending.clear();
+}
+
+void TypeInMenu(char accessKey)
+{
+    PostMessageW(ShownMenuWindow(), WM_CHAR, static_cast<WPARAM>(accessKey), 1);
+}
+
+void PressInMenu(WORD key)
+{
+    PostKey(ShownMenuWindow(), key);
+}
+
+std::optional<MENUITEMINFOW> ShownMenuItem(std::wstring_view caption)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"#32768", nullptr))) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window))
+            continue;
+        auto menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+        for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[128] = {};
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+            info.dwTypeData = text;
+            info.cch = static_cast<UINT>(std::size(text));
+            if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) && caption == text) {
+                info.dwTypeData = nullptr;
+                return info;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::function<void()>> ChooseOpacity(int percent)
+{
+    const auto level = std::find(OpacityLevels.begin(), OpacityLevels.end(), percent);
+    // The submenu opens with its first item, "100%", selected.
+    std::vector<std::function<void()>> steps = {[] { TypeInMenu('w'); }, [] { TypeInMenu('t'); }};
+    for (auto down = OpacityLevels.begin(); down != level; ++down)
+        steps.push_back([] { PressInMenu(VK_DOWN); });
+    steps.push_back([] { PressInMenu(VK_RETURN); });
+    return steps;
+}

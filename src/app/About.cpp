@@ -4,6 +4,7 @@
 #include "toolkit/SysUtils.h"
 
 #include <functional>
+#include <initializer_list>
 
 TfrmAbout* frmAbout = nullptr;
 
@@ -84,6 +85,14 @@ TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner)
     ShadowLabel2->SetGradationColor(clBlack);
     ShadowLabel2->Highlight()->SetColor(clBtnText);
     ShadowLabel2->Shadow()->SetColor(clBtnHighlight);
+
+    Image1->SetAccessibleName("QIM");
+    // Tab visits OK, where the box opens, and the two links, where Enter opens the link.
+    int tabOrder = 0;
+    for (TControl* control : std::initializer_list<TControl*>{SpeedButton1, URLlink1, URLlink2}) {
+        control->SetTabStop(true);
+        control->SetTabOrder(tabOrder++);
+    }
     EndLayout();
 }
 
@@ -130,6 +139,8 @@ void TfrmAbout::SpeedButton1Click(TObject*)
 void TfrmAbout::KeyDown(WORD& Key, TShiftState Shift)
 {
     TForm::KeyDown(Key, Shift);
+    if (Key == VK_RETURN && dynamic_cast<TURLLink*>(FocusedControl()))
+        return;
     if (Key == VK_RETURN || Key == VK_ESCAPE) {
         Key = 0;
         Close();

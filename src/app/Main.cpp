@@ -271,6 +271,10 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         if (WParam)
             EndSession();
         return 0;
+    case WM_KEYDOWN:
+        if (MoveByKey(WParam))
+            return 0;
+        break;
     }
     return TForm::WndProc(Msg, WParam, LParam);
 }
@@ -468,8 +472,59 @@ void TfrmMain::Timer1Timer(TObject*)
 
 void TfrmMain::ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local)
 {
+    const std::string shown = AccessibleValue();
     shlTime->SetCaption(TimeLineText(Local));
     shlIT->SetCaption(ITLineText(Universal));
+    // A screen reader is told of the new time while the clock has the focus, at most once a
+    // second, so that it is not flooded.
+    constexpr ULONGLONG NotifyInterval = 1000;
+    if (Focused() && AccessibleValue() != shown &&
+        GetTickCount64() - valueNotified_ >= NotifyInterval) {
+        valueNotified_ = GetTickCount64();
+        NotifyValueChange();
+    }
+}
+
+std::string TfrmMain::AccessibleValue() const
+{
+    std::string value;
+    for (const TShadowLabel* line : {shlTime, shlIT}) {
+        if (!line || !line->Visible())
+            continue;
+        if (!value.empty())
+            value += '\n';
+        value += line->Caption();
+    }
+    return value;
+}
+
+bool TfrmMain::MoveByKey(WPARAM Key)
+{
+    POINT step{};
+    switch (Key) {
+    case VK_LEFT:
+        step.x = -1;
+        break;
+    case VK_RIGHT:
+        step.x = 1;
+        break;
+    case VK_UP:
+        step.y = -1;
+        break;
+    case VK_DOWN:
+        step.y = 1;
+        break;
+    default:
+        return false;
+    }
+    const int distance = GetKeyState(VK_CONTROL) < 0 ? 10 : 1;
+    // In pixels, as a drag moves it; a clock moved wholly off the screens comes back, as at start.
+    RECT bounds{};
+    GetWindowRect(Handle(), &bounds);
+    SetWindowPos(Handle(), nullptr, bounds.left + step.x * distance, bounds.top + step.y * distance,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    BringOnScreen();
+    return true;
 }
 
 std::string TfrmMain::TimeLineText(const SYSTEMTIME& Local) const

@@ -96,6 +96,9 @@ public:
     // universal time (the same instant) on the Internet Time line.
     void ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local);
 
+    // The two lines as shown, one a line, for assistive technology.
+    std::string AccessibleValue() const override;
+
 protected:
     void CreateParams(TCreateParams& Params) override;
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
@@ -122,6 +125,8 @@ private:
     void UpdateTicking(bool Shown);
     std::string TimeLineText(const SYSTEMTIME& Local) const;
     std::string TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const;
+    // Moves the window by the arrow keys: one pixel, ten with Ctrl. False for other keys.
+    bool MoveByKey(WPARAM Key);
 
     TimeFormatSettings timeFormat_;
     // At the press: the window's rectangle on the screen, or the pressed line's in the client
@@ -135,6 +140,8 @@ private:
     bool settingsUnread_ = false;
     bool settingsWritten_ = false;
     int opacity_ = 100;
+    // When assistive technology was last told of a new value (GetTickCount64).
+    ULONGLONG valueNotified_ = 0;
 };
 
 // The opacities the menu offers, in percent.
@@ -149,9 +156,10 @@ inline constexpr const char* DefaultBackgroundFileName = "QIM.BMP";
 inline constexpr int DefaultWindowWidth = 162;
 inline constexpr int DefaultWindowHeight = 122;
 
-// Starts loading the picture (a photograph, or one of the imaging component's formats) that the settings file names on a thread of its own, so that
-// decoding a photograph overlaps the making of the windows. ImageLoad takes the result over when
-// it loads that file at the size it was read for; anything else loads as without it.
+// Starts loading the picture (a photograph, or one of the imaging component's formats) that the
+// settings file names on a thread of its own, so that decoding a photograph overlaps the making of
+// the windows. ImageLoad takes the result over when it loads that file at the size it was read for;
+// anything else loads as without it.
 void ReadBackgroundPictureAhead() noexcept;
 // Drops a picture read ahead that ImageLoad has not taken, once no load at start can want it.
 void DropBackgroundPictureReadAhead() noexcept;

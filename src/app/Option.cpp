@@ -3,6 +3,7 @@
 #include "toolkit/SysUtils.h"
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,8 @@ T* NewControl(TComponent* Owner, TWinControl* Parent, const char* Name, int Left
 struct TfrmOption::Section {
     TLineStyle TClockStyles::*Style;
     int Top;
+    // The section's title as read aloud: its controls' names begin with it.
+    const char8_t* Title;
     Part<TFontNameComboBox> Face;
     Part<TPanel> Panel;
     Part<TShadowLabel> Preview;
@@ -56,6 +59,7 @@ struct TfrmOption::Section {
 const TfrmOption::Section TfrmOption::Sections[2] = {
     {&TClockStyles::Time,
      0,
+     u8"時計",
      {"fncbTime", &TfrmOption::fncbTime},
      {"Panel1", &TfrmOption::Panel1},
      {"shlTimeS", &TfrmOption::shlTimeS},
@@ -71,6 +75,7 @@ const TfrmOption::Section TfrmOption::Sections[2] = {
      {"sbtTSC", &TfrmOption::sbtTSC}},
     {&TClockStyles::IT,
      136,
+     u8"インターネットタイム",
      {"fncbIT", &TfrmOption::fncbIT},
      {"Panel2", &TfrmOption::Panel2},
      {"shlITS", &TfrmOption::shlITS},
@@ -103,10 +108,12 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     Font()->SetStyle({});
 
     Bevel3 = NewControl<TBevel>(this, this, "Bevel3", 0, 0, 249, 129);
+    Bevel3->SetAccessibleName(Utf8(Sections[0].Title));
     Label1 = NewLabel("Label1", 56, 16, 26, u8"時計");
     NewSection(Sections[0]);
 
     Bevel4 = NewControl<TBevel>(this, this, "Bevel4", 0, 136, 249, 129);
+    Bevel4->SetAccessibleName(Utf8(Sections[1].Title));
     Label2 = NewLabel("Label2", 8, 144, 76, u8"インターネット");
     Label7 = NewLabel("Label7", 48, 160, 34, u8"タイム");
     NewSection(Sections[1]);
@@ -119,12 +126,15 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     ColorDialog = new TColorDialog(this);
     ColorDialog->SetName("ColorDialog");
 
-    Panel1->SetTabOrder(0);
-    Panel2->SetTabOrder(1);
-    fncbTime->SetTabOrder(2);
-    fncbIT->SetTabOrder(3);
-    spbTime->SetTabOrder(4);
-    spbIT->SetTabOrder(5);
+    // Tab visits the controls in reading order: each line's face, size and colours, then the
+    // buttons.
+    int tabOrder = 0;
+    for (TControl* control : std::initializer_list<TControl*>{
+             Panel1, Panel2, fncbTime, spbTime, sbtTHC, sbtTC, sbtTSC, fncbIT, spbIT, sbtITHC,
+             sbtITC, sbtITSC, sbtOK, sbtCancel})
+        control->SetTabOrder(tabOrder++);
+    for (TSpeedButton* button : {sbtTHC, sbtTC, sbtTSC, sbtITHC, sbtITC, sbtITSC, sbtOK, sbtCancel})
+        button->SetTabStop(true);
     EndLayout();
 }
 
@@ -139,11 +149,13 @@ void TfrmOption::NewSection(const Section& Line)
     faces->SetValue(Utf8(u8"ＭＳ Ｐゴシック"));
     faces->SetTabStop(true);
     faces->OnChange = [this, &Line](TObject*) { FaceChange(Line); };
+    faces->SetAccessibleName(Utf8(Line.Title));
     this->*Line.Face.Member = faces;
 
     auto* panel = NewControl<TPanel>(this, this, Line.Panel.Name, 8, top + 40, 121, 81);
     panel->SetBevelOuter(bvLowered);
     panel->SetCaption("");
+    panel->SetAccessibleName(Utf8(Line.Title));
     this->*Line.Panel.Member = panel;
 
     auto* preview = NewControl<TShadowLabel>(this, panel, Line.Preview.Name, Line.PreviewLeft, 4,
@@ -178,19 +190,25 @@ void TfrmOption::NewSection(const Section& Line)
     auto* spin = NewControl<TSpinButton>(this, this, Line.Spin.Name, 224, top + 40, 17, 25);
     spin->OnUpClick = [this, &Line](TObject*) { SizeStep(Line, +1); };
     spin->OnDownClick = [this, &Line](TObject*) { SizeStep(Line, -1); };
+    spin->SetAccessibleName(Utf8(Line.Title));
     this->*Line.Spin.Member = spin;
 
     // The colour buttons stand in a staircase: highlight, text, shadow.
+    // Named by what they set, which their short captions leave to the layout.
     const auto colorButton = [&](const Part<TSpeedButton>& Button, int Left, int Top,
-                                 const char8_t* Caption, TColor TLineStyle::*Target) {
-        this->*Button.Member =
+                                 const char8_t* Caption, const char8_t* Sets,
+                                 TColor TLineStyle::*Target) {
+        TSpeedButton* button =
             NewButton(Button.Name, Left, top + Top, 73, 17, Caption,
                       [this, &Line, Target](TObject*) { PickColor(Line, Target); });
+        button->SetAccessibleName(Utf8(Line.Title) + " " + Utf8(Sets));
+        this->*Button.Member = button;
     };
-    colorButton(Line.HighlightButton, 152, 72, u8"明るいところ", &TLineStyle::Highlight);
+    colorButton(Line.HighlightButton, 152, 72, u8"明るいところ", u8"ハイライト色",
+                &TLineStyle::Highlight);
     this->*Line.ColorTitle.Member = NewLabel(Line.ColorTitle.Name, 136, top + 88, 13, u8"色");
-    colorButton(Line.ColorButton, 160, 88, u8"字", &TLineStyle::Color);
-    colorButton(Line.ShadowButton, 168, 104, u8"暗いところ", &TLineStyle::Shadow);
+    colorButton(Line.ColorButton, 160, 88, u8"字", u8"文字色", &TLineStyle::Color);
+    colorButton(Line.ShadowButton, 168, 104, u8"暗いところ", u8"影の色", &TLineStyle::Shadow);
 }
 
 TLabel* TfrmOption::NewLabel(const char* Name, int Left, int Top, int Width, const char8_t* Caption)
@@ -291,6 +309,9 @@ void TfrmOption::KeyDown(WORD& Key, TShiftState Shift)
 {
     TForm::KeyDown(Key, Shift);
     if (Key != VK_RETURN && Key != VK_ESCAPE)
+        return;
+    // A focused button takes Enter itself.
+    if (Key == VK_RETURN && dynamic_cast<TSpeedButton*>(FocusedControl()))
         return;
     for (TFontNameComboBox* box : {fncbTime, fncbIT})
         if (box->HandleAllocated() && box->DroppedDown())

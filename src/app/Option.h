@@ -57,7 +57,8 @@ public:
     void sbtCancelClick(TObject* Sender);
 
 protected:
-    // Enter acts as OK and Escape as Cancel, unless a face list is dropped down and wants them.
+    // Enter acts as OK and Escape as Cancel, unless a face list is dropped down and wants them or
+    // a button has the focus and takes Enter.
     void KeyDown(WORD& Key, TShiftState Shift) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "toolkit/SysUtils.h"
 
+#include <oleacc.h>
 #include <shellapi.h>
 
 namespace {
@@ -179,8 +180,32 @@ void TURLLink::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     Invalidate();
     TCustomLabel::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft)
-        return;
+    if (Button == mbLeft)
+        OpenTarget();
+}
+
+void TURLLink::KeyDown(WORD& Key, TShiftState Shift)
+{
+    TCustomLabel::KeyDown(Key, Shift);
+    if (Key == VK_RETURN) {
+        Key = 0;
+        OpenTarget();
+    }
+}
+
+void TURLLink::Paint()
+{
+    TCustomLabel::Paint();
+    PaintFocusRect(ScaledClientRect());
+}
+
+long TURLLink::AccessibleRole() const
+{
+    return ROLE_SYSTEM_LINK;
+}
+
+void TURLLink::OpenTarget()
+{
     const std::string target = Target();
     const auto result = reinterpret_cast<INT_PTR>(
         shellExecute(nullptr, L"OPEN", Wide(target).c_str(), L"", L"", SW_SHOW));

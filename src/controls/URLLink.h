@@ -47,14 +47,20 @@ public:
     // Replaces the shell's open call (null: ShellExecuteW), so that tests start no program.
     static void SetShellExecute(TShellExecuteFunction Function);
 
+    long AccessibleRole() const override;
+
 protected:
     void MouseEnter() override;
     void MouseLeave() override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Enter opens the target as a left click does, while the link has the focus.
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void Paint() override;
 
 private:
     void HideHint();
+    void OpenTarget();
 
     TURLtype urlType_ = tpURL;
     std::string link_ = "http://";

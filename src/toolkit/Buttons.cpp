@@ -2,6 +2,8 @@
 
 #include "toolkit/Handles.h"
 
+#include <oleacc.h>
+
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner)
 {
     SetBounds(0, 0, 23, 22);
@@ -77,6 +79,20 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     TGraphicControl::MouseUp(Button, Shift, X, Y);
 }
 
+void TSpeedButton::KeyDown(WORD& Key, TShiftState Shift)
+{
+    TGraphicControl::KeyDown(Key, Shift);
+    if ((Key == VK_SPACE || Key == VK_RETURN) && Enabled()) {
+        Key = 0;
+        Click();
+    }
+}
+
+long TSpeedButton::AccessibleRole() const
+{
+    return ROLE_SYSTEM_PUSHBUTTON;
+}
+
 void TSpeedButton::Paint()
 {
     HDC dc = Canvas()->Handle();
@@ -109,4 +125,7 @@ void TSpeedButton::Paint()
         SetTextColor(dc, ColorToRGB(clBtnShadow));
     }
     DrawTextUtf8(dc, caption, text, flags);
+    RECT focus = ScaledClientRect();
+    InflateRect(&focus, -ScaleValue(2), -ScaleValue(2));
+    PaintFocusRect(focus);
 }

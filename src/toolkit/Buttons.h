@@ -3,9 +3,10 @@
 
 #include "toolkit/Controls.h"
 
-// A push button without a window: it takes no focus and raises OnClick when the left button is
-// released over it. A flat one shows no frame until the pointer is over it. Its caption is drawn
-// centred in its parent's font until a font of its own is set.
+// A push button without a window: it raises OnClick when the left button is released over it,
+// or for Space and Enter while it has the focus. A click leaves the focus where it is; a tab stop
+// takes it by the keyboard only. A flat one shows no frame until the pointer is over it. Its
+// caption is drawn centred in its parent's font until a font of its own is set.
 class TSpeedButton : public TGraphicControl {
 public:
     explicit TSpeedButton(TComponent* AOwner);
@@ -20,6 +21,8 @@ public:
     bool MouseInControl() const { return mouseInside_; }
     bool Pressed() const { return pressed_ && mouseInside_; }
 
+    long AccessibleRole() const override;
+
 protected:
     void Paint() override;
     void FontChanged() override;
@@ -28,6 +31,7 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseEnter() override;
     void MouseLeave() override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
 
 private:
     void SetMouseInside(bool Value);

@@ -2,6 +2,8 @@
 
 #include "toolkit/SysUtils.h"
 
+#include <oleacc.h>
+
 namespace {
 
 constexpr char ClassName[] = "TQimComboBox";
@@ -111,6 +113,17 @@ int TCustomComboBox::ItemIndex()
     if (HandleAllocated())
         return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
     return itemIndex_;
+}
+
+long TCustomComboBox::AccessibleRole() const
+{
+    return ROLE_SYSTEM_COMBOBOX;
+}
+
+std::string TCustomComboBox::AccessibleValue() const
+{
+    const int index = const_cast<TCustomComboBox*>(this)->ItemIndex();
+    return index >= 0 && index < items_->Count() ? items_->Strings(index) : std::string();
 }
 
 void TCustomComboBox::SetItemIndex(int Value)

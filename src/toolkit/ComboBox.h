@@ -37,6 +37,11 @@ public:
     bool DroppedDown();
     void SetDroppedDown(bool Value);
 
+    long AccessibleRole() const override;
+    // The selected item's text.
+    std::string AccessibleValue() const override;
+    bool UsesStandardAccessible() const override { return true; }
+
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
 

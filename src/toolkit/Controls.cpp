@@ -22,6 +22,18 @@ TShiftState ShiftStateFromKeys(WPARAM keys)
     return shift;
 }
 
+TShiftState KeyboardShiftState()
+{
+    TShiftState shift;
+    if (GetKeyState(VK_SHIFT) < 0)
+        shift.Include(ssShift);
+    if (GetKeyState(VK_CONTROL) < 0)
+        shift.Include(ssCtrl);
+    if (GetKeyState(VK_MENU) < 0)
+        shift.Include(ssAlt);
+    return shift;
+}
+
 // ---- TControl
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), currentPPI_(ScreenPixelsPerInch())
@@ -318,9 +330,9 @@ void TControl::MouseLeave()
 void TWinControl::InsertControl(TControl* AControl)
 {
     controls_.push_back(AControl);
+    tabList_.push_back(AControl);
     AControl->parent_ = this;
     if (auto* windowed = dynamic_cast<TWinControl*>(AControl)) {
-        tabList_.push_back(windowed);
         if (window_ && !windowed->IsLoading()) {
             windowed->HandleNeeded();
             UpdateTabOrder();
@@ -343,6 +355,8 @@ void TWinControl::RemoveControl(TControl* AControl)
         mouseCapture_ = nullptr;
     if (mouseOver_ == AControl)
         mouseOver_ = nullptr;
+    if (focusedChild_ == AControl)
+        focusedChild_ = nullptr;
     std::erase(controls_, AControl);
     std::erase(tabList_, AControl);
     AControl->parent_ = nullptr;
@@ -446,18 +460,23 @@ void TWinControl::Invalidate()
         InvalidateRect(window_.Get(), nullptr, FALSE);
 }
 
+void TControl::SetTabStop(bool Value)
+{
+    tabStop_ = Value;
+}
+
 void TWinControl::SetTabStop(bool Value)
 {
-    if (Value == tabStop_)
+    if (Value == TabStop())
         return;
-    tabStop_ = Value;
+    TControl::SetTabStop(Value);
     if (window_) {
         const LONG style = GetWindowLongW(window_.Get(), GWL_STYLE);
         SetWindowLongW(window_.Get(), GWL_STYLE, Value ? style | WS_TABSTOP : style & ~WS_TABSTOP);
     }
 }
 
-int TWinControl::TabOrder() const
+int TControl::TabOrder() const
 {
     if (!Parent())
         return -1;
@@ -465,7 +484,7 @@ int TWinControl::TabOrder() const
     return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
-void TWinControl::SetTabOrder(int Value)
+void TControl::SetTabOrder(int Value)
 {
     TWinControl* parent = Parent();
     if (!parent)
@@ -482,8 +501,9 @@ void TWinControl::UpdateTabOrder()
 {
     // The dialog manager walks child windows in z-order: the first in tab order goes on top.
     HWND after = HWND_TOP;
-    for (TWinControl* child : tabList_) {
-        if (!child->window_.Get())
+    for (TControl* control : tabList_) {
+        auto* child = dynamic_cast<TWinControl*>(control);
+        if (!child || !child->window_.Get())
             continue;
         SetWindowPos(child->window_.Get(), after, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);

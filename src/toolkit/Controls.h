@@ -27,7 +27,10 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 
 // The shift state of a mouse message's key flags.
 TShiftState ShiftStateFromKeys(WPARAM keys);
+// The shift state of the keyboard as of the message being handled.
+TShiftState KeyboardShiftState();
 
+class TAccessible;
 class TPopupMenu;
 class TWinControl;
 
@@ -92,6 +95,29 @@ public:
 
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* Value);
+
+    // Keyboard navigation: Tab moves through the children that are tab stops in their tab order
+    // (0 first), windowed or not; a windowed child's window is stacked in that order too.
+    bool TabStop() const { return tabStop_; }
+    virtual void SetTabStop(bool Value);
+    int TabOrder() const;
+    void SetTabOrder(int Value);
+    // Whether the control can take the keyboard focus now: a tab stop, shown and enabled, in a
+    // window.
+    bool CanFocus() const;
+    // Whether it has the keyboard focus. A windowless control has it while its parent's window
+    // has the focus and names it as its focused child.
+    virtual bool Focused() const;
+    virtual void SetFocus();
+    // A key pressed while the control has the focus; a handler that sets Key to 0 consumes it.
+    void DeliverKeyDown(WORD& Key, TShiftState Shift) { KeyDown(Key, Shift); }
+
+    // What assistive technology reads: the name (by default the caption without its access key
+    // marks), the role (an oleacc ROLE_SYSTEM_ value) and the value.
+    std::string AccessibleName() const;
+    void SetAccessibleName(std::string_view Value) { accessibleName_ = Value; }
+    virtual long AccessibleRole() const;
+    virtual std::string AccessibleValue() const { return {}; }
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor Value) { cursor_ = Value; }
 
@@ -132,6 +158,7 @@ protected:
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseEnter();
     virtual void MouseLeave();
+    virtual void KeyDown(WORD& Key, TShiftState Shift);
 
     // Reactions to a new caption, font or colour; the base repaints.
     virtual void TextChanged();
@@ -172,8 +199,11 @@ private:
     TPopupMenu* popupMenu_ = nullptr;
     TCursor cursor_ = crDefault;
     int currentPPI_;
+    bool tabStop_ = false;
+    std::string accessibleName_;
 
     friend class TWinControl;
+    friend class TAccessible;
 };
 
 // A control without a window of its own: its parent paints it and routes mouse input to it.
@@ -187,6 +217,9 @@ public:
 
 protected:
     virtual void Paint() {}
+    // The focus rectangle inside the control, while it has the focus and the system shows focus
+    // (not after mouse input, as WM_UPDATEUISTATE tells the parent window).
+    void PaintFocusRect(RECT Inside);
 
 private:
     TCanvas canvas_;
@@ -239,12 +272,27 @@ public:
     // Lays out the aligned children over the client area.
     void Realign();
 
-    // Keyboard navigation of a dialog: Tab moves through the windowed children that are tab
-    // stops, in their tab order (0 first), which is also their order on the screen.
-    bool TabStop() const { return tabStop_; }
-    void SetTabStop(bool Value);
-    int TabOrder() const;
-    void SetTabOrder(int Value);
+    void SetTabStop(bool Value) override;
+    long AccessibleRole() const override;
+    bool Focused() const override;
+    void SetFocus() override;
+    // The windowless child that has the focus while this window has it, or null.
+    TControl* FocusedChild() const { return focusedChild_; }
+    // The controls that can take the focus, in tab order, windowless ones and those inside
+    // windowed children that are no tab stops themselves included.
+    std::vector<TControl*> TabStops() const;
+    // The control after (or before) Current among TabStops, round again at the end; null if none.
+    TControl* NextTabStop(TControl* Current, bool Forward) const;
+    // The control of this window's tree that has the keyboard focus, or null.
+    TControl* FocusedControl() const;
+    // Whether the system shows focus rectangles in this window now (WM_QUERYUISTATE).
+    bool ShowsFocus();
+
+    // Tells assistive technology that a shown value of this window changed.
+    void NotifyValueChange();
+    // Whether the system's own accessible object of the window's class serves it, the toolkit's
+    // giving only the name (a control over a system class).
+    virtual bool UsesStandardAccessible() const { return false; }
 
     void Loaded() override;
 
@@ -285,17 +333,28 @@ private:
     bool SetCursorOver();
     // Stacks the children's windows in tab order.
     void UpdateTabOrder();
+    // The keys and focus messages of a windowless child that has the focus.
+    bool HandleChildFocus(UINT Msg, WPARAM WParam, LRESULT& Result);
+    // The answer to WM_GETOBJECT: the toolkit's accessible object for the client area.
+    LRESULT AccessibleObject(WPARAM WParam, LPARAM LParam);
+    // The accessible object outlives the window only as a disconnected shell.
+    void ReleaseAccessible();
 
     // Made by CreateHandle, destroyed by DestroyHandle or with the parent's window.
     WindowHandle window_;
     // The last paint's off-screen buffer, while it is small (see Paint).
     std::unique_ptr<OffscreenBuffer> paintBuffer_;
     std::vector<TControl*> controls_;
-    // The windowed children in tab order.
-    std::vector<TWinControl*> tabList_;
-    bool tabStop_ = false;
+    // The children in tab order.
+    std::vector<TControl*> tabList_;
+    TControl* focusedChild_ = nullptr;
+    // The accessible object handed out for this window, kept for the window's life.
+    TAccessible* accessible_ = nullptr;
     TControl* mouseCapture_ = nullptr;
     TControl* mouseOver_ = nullptr;
     bool trackingLeave_ = false;
     std::exception_ptr createError_;
+
+    friend class TControl;
+    friend class TAccessible;
 };

@@ -379,8 +379,10 @@ TModalResult TForm::ShowModal()
     modal_ = true;
     modalResult_ = mrNone;
     Show();
-    if (HWND first = GetNextDlgTabItem(own, nullptr, FALSE); first && IsChild(own, first))
-        SetFocus(first);
+    // Focus rectangles show or not as the last input (mouse or keyboard) suggests.
+    SendMessageW(own, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS), 0);
+    if (TControl* first = NextTabStop(nullptr, true))
+        first->SetFocus();
     const auto filter = [this](MSG& message) { return PreTranslateMessage(message); };
     while (modalResult_ == mrNone)
         if (!Application || !Application->HandleMessage(filter))
@@ -395,17 +397,19 @@ bool TForm::PreTranslateMessage(MSG& Message)
         return false;
     if (Message.message == WM_KEYDOWN || Message.message == WM_SYSKEYDOWN) {
         WORD key = static_cast<WORD>(Message.wParam);
-        TShiftState shift;
-        if (GetKeyState(VK_SHIFT) < 0)
-            shift.Include(ssShift);
-        if (GetKeyState(VK_CONTROL) < 0)
-            shift.Include(ssCtrl);
-        if (GetKeyState(VK_MENU) < 0)
-            shift.Include(ssAlt);
+        const TShiftState shift = KeyboardShiftState();
         KeyDown(key, shift);
         if (key == 0)
             return true;
         Message.wParam = key;
+        // Tab walks windowless tab stops too, which the dialog manager does not know.
+        if (key == VK_TAB && Message.message == WM_KEYDOWN && !shift.Contains(ssCtrl) &&
+            !shift.Contains(ssAlt)) {
+            SendMessageW(own, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+            if (TControl* next = NextTabStop(FocusedControl(), !shift.Contains(ssShift)))
+                next->SetFocus();
+            return true;
+        }
     }
     return IsDialogMessageW(own, &Message) != FALSE;
 }

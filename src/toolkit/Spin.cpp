@@ -2,6 +2,8 @@
 
 #include "toolkit/Handles.h"
 
+#include <oleacc.h>
+
 namespace {
 constexpr UINT_PTR RepeatTimer = 1;
 constexpr int ArrowWidth = 9;
@@ -74,7 +76,7 @@ void TSpinButton::PaintPart(HDC DC, TSpinButtonPart Part)
     }
     const SIZE arrow{ScaleValue(ArrowWidth) | 1, ScaleValue(ArrowHeight)};
     PaintArrow(DC, centre, arrow, Part == sbUp, Enabled());
-    if (Part == focusedButton_ && HandleAllocated() && GetFocus() == Handle()) {
+    if (Part == focusedButton_ && Focused() && ShowsFocus()) {
         const int margin = ScaleValue(2);
         RECT focus{centre.x - arrow.cx / 2 - margin, centre.y - arrow.cy / 2 - margin,
                    centre.x + arrow.cx / 2 + margin + 1, centre.y + arrow.cy / 2 + margin + 1};
@@ -84,6 +86,11 @@ void TSpinButton::PaintPart(HDC DC, TSpinButtonPart Part)
         SetBkColor(DC, RGB(255, 255, 255));
         DrawFocusRect(DC, &focus);
     }
+}
+
+long TSpinButton::AccessibleRole() const
+{
+    return ROLE_SYSTEM_SPINBUTTON;
 }
 
 void TSpinButton::UpClick()
@@ -118,8 +125,8 @@ void TSpinButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
     TWinControl::MouseDown(Button, Shift, X, Y);
     if (Button != mbLeft || !Enabled())
         return;
-    if (GetFocus() != Handle())
-        SetFocus(Handle());
+    if (!Focused())
+        SetFocus();
     pressed_ = PartAt(X, Y);
     if (pressed_ == sbNone)
         return;
@@ -170,6 +177,11 @@ LRESULT TSpinButton::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_KILLFOCUS:
         Invalidate();
         break;
+    case WM_UPDATEUISTATE: {
+        const LRESULT result = TWinControl::WndProc(Msg, WParam, LParam);
+        Invalidate();
+        return result;
+    }
     case WM_CAPTURECHANGED:
         // The press ends without a release here (a message box, say): stop repeating.
         if (reinterpret_cast<HWND>(LParam) != Handle() && pressed_ != sbNone) {

@@ -24,6 +24,8 @@ public:
     // The button that shows the focus rectangle while the control has the focus.
     TSpinButtonPart FocusedButton() const { return focusedButton_; }
 
+    long AccessibleRole() const override;
+
     TNotifyEvent OnUpClick;
     TNotifyEvent OnDownClick;
 

@@ -37,7 +37,7 @@ void TWinControl::CreateParams(TCreateParams& Params)
         Params.Style |= WS_VISIBLE;
     if (!Enabled())
         Params.Style |= WS_DISABLED;
-    if (tabStop_)
+    if (TabStop())
         Params.Style |= WS_TABSTOP;
     const RECT bounds = ScaledBoundsRect();
     Params.X = bounds.left;
@@ -158,6 +158,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND Window, UINT Msg, WPARAM WPar
         SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
         // Gone already: the handle is let go, not destroyed again.
         control->window_.Detach();
+        control->ReleaseAccessible();
         control->mouseCapture_ = nullptr;
         control->mouseOver_ = nullptr;
         control->trackingLeave_ = false;
@@ -183,7 +184,13 @@ LRESULT TWinControl::DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam)
 
 LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
+    if (LRESULT result = 0; focusedChild_ && HandleChildFocus(Msg, WParam, result))
+        return result;
     switch (Msg) {
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(LParam) == OBJID_CLIENT)
+            return AccessibleObject(WParam, LParam);
+        break;
     case WM_ERASEBKGND:
         // The paint fills the background in its off-screen buffer.
         return 1;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -227,18 +228,114 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     }
     EXPECT_EQ(d.Panel1->TabOrder(), 0);
     EXPECT_EQ(d.Panel2->TabOrder(), 1);
-    EXPECT_EQ(d.fncbTime->TabOrder(), 2);
-    EXPECT_EQ(d.fncbIT->TabOrder(), 3);
-    EXPECT_EQ(d.spbTime->TabOrder(), 4);
-    EXPECT_EQ(d.spbIT->TabOrder(), 5);
-    // Tab walks the controls that take the focus in that order, and round again.
-    HWND walk = nullptr;
-    std::vector<HWND> order;
-    for (int i = 0; i < 5; ++i)
-        order.push_back(walk = GetNextDlgTabItem(d.Handle(), walk, FALSE));
-    EXPECT_EQ(order,
-              (std::vector<HWND>{d.fncbTime->Handle(), d.fncbIT->Handle(), d.spbTime->Handle(),
-                                 d.spbIT->Handle(), d.fncbTime->Handle()}));
+    // Tab walks the controls in reading order, the flat buttons among them, and round again.
+    const std::vector<TControl*> readingOrder{d.fncbTime, d.spbTime, d.sbtTHC, d.sbtTC,
+                                              d.sbtTSC,   d.fncbIT,  d.spbIT,  d.sbtITHC,
+                                              d.sbtITC,   d.sbtITSC, d.sbtOK,  d.sbtCancel};
+    std::vector<TControl*> order;
+    TControl* walk = nullptr;
+    for (size_t i = 0; i <= readingOrder.size(); ++i)
+        order.push_back(walk = d.NextTabStop(walk, true));
+    EXPECT_EQ(std::vector<TControl*>(order.begin(), order.end() - 1), readingOrder);
+    EXPECT_EQ(order.back(), d.fncbTime);
+    EXPECT_EQ(d.NextTabStop(d.fncbTime, false), d.sbtCancel);
+    // The windows stand in the same order for the dialog manager.
+    HWND window = nullptr;
+    std::vector<HWND> windows;
+    for (int i = 0; i < 4; ++i)
+        windows.push_back(window = GetNextDlgTabItem(d.Handle(), window, FALSE));
+    EXPECT_EQ(windows, (std::vector<HWND>{d.fncbTime->Handle(), d.spbTime->Handle(),
+                                          d.fncbIT->Handle(), d.spbIT->Handle()}));
+}
+
+TEST_F(OptionTest, TheKeyboardAloneEditsALineWhichEnterAppliesAndEscapeDoesNot)
+{
+    // Keys on the real keyboard into the open dialog, each step waiting for the last one's
+    // effect: Tab to the Internet Time line's text colour, open the colour dialog on it (with
+    // Enter, which is then no OK, or with Space), Shift+Tab back to its size, Up, then Enter or
+    // Escape.
+    const COLORREF picked = RGB(12, 34, 56);
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "Enter" : "Escape");
+        SetLine(form->shlTime, TimeLine);
+        SetLine(form->shlIT, ITLine);
+        std::vector<TControl*> visited;
+        std::unique_ptr<FileDialogDriver> driver;
+        bool colourDialogDone = false;
+        int ticks = 0;
+        const auto until = [&ticks](bool condition) {
+            if (!condition && ++ticks < 100)
+                return false;
+            ticks = 0;
+            return true;
+        };
+        RunStepsWhen({
+            [&] {
+                visited.push_back(frmOption->FocusedControl());
+                for (int i = 0; i < 8; ++i)
+                    PressKey(VK_TAB);
+                return true;
+            },
+            [&] { return until(frmOption->FocusedControl() == frmOption->sbtITC); },
+            [&] {
+                visited.push_back(frmOption->FocusedControl());
+                driver = std::make_unique<FileDialogDriver>(
+                    [=](HWND dialog) {
+                        FileDialogDriver::TypeColour(dialog, picked);
+                        FileDialogDriver::Press(dialog, IDOK);
+                    },
+                    FileDialogDriver::RedBox);
+                PressKey(confirm ? VK_RETURN : VK_SPACE);
+                return true;
+            },
+            [&] {
+                return until(frmOption->shlITS->Font()->Color() == static_cast<TColor>(picked) &&
+                             IsWindowEnabled(frmOption->Handle()));
+            },
+            [&] {
+                colourDialogDone = driver->Finished();
+                PressChord(VK_SHIFT, VK_TAB);
+                PressChord(VK_SHIFT, VK_TAB);
+                return true;
+            },
+            [&] { return until(frmOption->FocusedControl() == frmOption->spbIT); },
+            [&] {
+                visited.push_back(frmOption->FocusedControl());
+                PressKey(VK_UP);
+                return true;
+            },
+            [&] { return until(frmOption->lblITS->Caption() == "12"); },
+            [&] {
+                PressKey(confirm ? VK_RETURN : VK_ESCAPE);
+                return true;
+            },
+            [&] {
+                if (!until(!IsWindowVisible(frmOption->Handle())))
+                    return false;
+                // Never left open by keys that went astray.
+                if (IsWindowVisible(frmOption->Handle()))
+                    frmOption->sbtCancelClick(frmOption);
+                return true;
+            },
+        });
+        form->pomOption->Click();
+        EXPECT_EQ(visited, (std::vector<TControl*>{frmOption->fncbTime, frmOption->sbtITC,
+                                                   frmOption->spbIT}));
+        EXPECT_TRUE(colourDialogDone);
+        EXPECT_EQ(StateOf(form->shlTime), TimeLine);
+        if (!confirm) {
+            EXPECT_EQ(StateOf(form->shlIT), ITLine);
+            continue;
+        }
+        LineState it = ITLine;
+        it.size = 12;
+        it.color = picked;
+        EXPECT_EQ(StateOf(form->shlIT), it);
+        TCloseAction action = caHide;
+        form->FormClose(form, action);
+        EXPECT_EQ(Setting("IT", "FC"), std::to_string(picked));
+        EXPECT_EQ(Setting("IT", "FS"), "12");
+    }
 }
 
 TEST_F(OptionTest, SeedsFromTheClockAndOkAppliesTheEditsToTheClockAndTheSettingsFile)

@@ -13,6 +13,27 @@ void EnsureApplication()
         application = std::make_unique<TApplication>();
 }
 
+void RunStepsWhen(std::vector<std::function<bool()>> steps)
+{
+    static std::vector<std::function<bool()>> sequence;
+    static bool running = false;
+    sequence = std::move(steps);
+    SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR id, DWORD) {
+        // A step that opened a nested loop is still running when the next tick comes.
+        if (running)
+            return;
+        if (sequence.empty()) {
+            KillTimer(nullptr, id);
+            return;
+        }
+        running = true;
+        const bool done = sequence.front()();
+        running = false;
+        if (done && !sequence.empty())
+            sequence.erase(sequence.begin());
+    });
+}
+
 void RunSteps(std::vector<std::function<void()>> steps)
 {
     static std::vector<std::function<void()>> sequence;

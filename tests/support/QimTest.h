@@ -19,6 +19,9 @@ void EnsureApplication();
 // Runs the steps on the GUI thread one per timer tick (40 ms apart) in whatever message loop runs
 // next, a modal form's say, so that what one step posts is handled by that loop before the next.
 void RunSteps(std::vector<std::function<void()>> steps);
+// The same with steps that wait: a step that returns false runs again at the next tick (a nested
+// loop, a common dialog's say, may run the ticks meanwhile).
+void RunStepsWhen(std::vector<std::function<bool()>> steps);
 
 // A top-down 24-bit DIB section selected into a memory DC; pixels read back as COLORREF.
 class Dib24 {

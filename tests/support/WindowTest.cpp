@@ -123,6 +123,19 @@ void PressKey(WORD key)
     SendInput(2, input, sizeof(INPUT));
 }
 
+void PressChord(WORD modifier, WORD key)
+{
+    INPUT input[4]{};
+    const WORD keys[4] = {modifier, key, key, modifier};
+    for (int i = 0; i < 4; ++i) {
+        input[i].type = INPUT_KEYBOARD;
+        input[i].ki.wVk = keys[i];
+        if (i >= 2)
+            input[i].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput(4, input, sizeof(INPUT));
+}
+
 void MouseButton(DWORD flags)
 {
     INPUT input{};

@@ -62,6 +62,8 @@ void SendClick(HWND window, POINT at);
 void PostKey(HWND window, WORD key);
 // A key pressed on the real keyboard: it goes to whichever window has the focus.
 void PressKey(WORD key);
+// The same with a modifier (VK_SHIFT, VK_CONTROL, VK_MENU) held down around it.
+void PressChord(WORD modifier, WORD key);
 // A button of the real mouse pressed or released (MOUSEEVENTF_ flags) where the pointer is.
 void MouseButton(DWORD flags);
 // The real pointer moved to a client point of the window, then a button of the real mouse pressed

@@ -99,7 +99,9 @@ time)
     while ((passed < wanted)); do
         ((SECONDS + 22 < deadline)) || fail "only $passed of $wanted starts were measured undisturbed in time"
         start_clock
-        from=$(($(date +%s) + 1))
+        # Judged from the second after next: the watcher takes a few milliseconds to start, and a
+        # change just after the next second could come before its first look.
+        from=$(($(date +%s) + 2))
         watch 16.5 12
         stop_clock
         judge "time line" time "$from" $((from + 14))

@@ -5,6 +5,7 @@
 # CASE: taskbar   no taskbar button from start-up on, nor after a hide and show
 #       hideshow  hiding and showing twice from the tray icon keeps the window's place and size
 #       tray      the icon docks in the desktop's tray and a right click there opens the menu
+#       keycolour the Internet Time line's text colour changed with the keyboard alone
 # Runs as a ctest entry inside the desktop session of scripts/test.sh (labelled "desktop").
 set -euo pipefail
 # shellcheck source=scripts/env.sh
@@ -99,10 +100,80 @@ cp "$exe" "$work/QIM.EXE"
 printf '[Window]\r\nTop=150\r\nLeft=200\r\nHeight=122\r\nWidth=162\r\nStayOn=1\r\n' \
     >"$work/QIM.INI"
 expected_rect="200 150 362 272"
-(cd "$work" && exec "$QIM_WINE" QIM.EXE >"$work/qim.log" 2>&1 </dev/null) &
-qim_pid=$!
-drive wait 20000 >/dev/null || fail "no clock window within 20 s"
-wait_until 10 tray_icon_docked || fail "the icon did not dock in the desktop's tray"
+start_clock() {
+    (cd "$work" && exec "$QIM_WINE" QIM.EXE >"$work/qim.log" 2>&1 </dev/null) &
+    qim_pid=$!
+    drive wait 20000 >/dev/null || fail "no clock window within 20 s"
+    wait_until 10 tray_icon_docked || fail "the icon did not dock in the desktop's tray"
+}
+close_clock() {
+    drive close 10000 >/dev/null || fail "the clock did not close"
+    local status=0
+    wait "$qim_pid" || status=$?
+    qim_pid=
+    [[ $status -eq 0 ]] || fail "QIM.EXE exited with $status"
+}
+start_clock
+
+# A visible X window whose title is exactly the given one.
+x_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+x_window_gone() { [[ -z $(x_window "$1") ]]; }
+# The full view of the colour dialog is wider than it is tall.
+colour_dialog_full() {
+    local width height
+    eval "$(xdotool getwindowgeometry --shell "$(x_window 色)" | grep -E '^(WIDTH|HEIGHT)=' |
+        tr 'A-Z' 'a-z')"
+    ((width > height))
+}
+x_focused() { [[ -n $(x_window "$1") && $(xdotool getwindowfocus) == "$(x_window "$1")" ]]; }
+
+# The keyboard alone from the first focus on: under icewm a click lands some pixels away.
+keycolour_case() {
+    # What closing writes without a change, to compare with what the keys change.
+    close_clock
+    cp "$work/QIM.INI" "$work/before.ini"
+    start_clock
+    # The activation request alone does not always move icewm's X focus: it is set as well.
+    focus_clock() {
+        xdotool windowactivate "$(x_window QIM)" 2>/dev/null
+        xdotool windowfocus "$(x_window QIM)" 2>/dev/null
+        x_focused QIM
+    }
+    wait_until 10 focus_clock || fail "the clock window did not take the focus"
+    xdotool key shift+F10
+    drive menu 10000 >/dev/null || fail "Shift+F10 opened no menu"
+    xdotool key o
+    wait_until 10 x_focused 表示設定 || fail "\"O\" in the menu opened no options dialog"
+    # From the time line's face list through its size and three colours, the Internet Time
+    # line's face list, size and highlight colour to its text colour, which Enter presses.
+    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab Return
+    wait_until 10 x_focused 色 || fail "the keys opened no colour dialog"
+    # The colour dialog's full view, then red, green and blue typed into its boxes; Enter is
+    # its OK.
+    xdotool key alt+d
+    wait_until 10 colour_dialog_full || fail "Alt+D did not open the colour dialog's full view"
+    xdotool key --delay 50 alt+r ctrl+a 1 2 alt+g ctrl+a 3 4 Tab ctrl+a 5 6 Return
+    wait_until 10 x_window_gone 色 || fail "Enter did not close the colour dialog"
+    # Wine hands the activation back to the dialog, but icewm at times leaves the X focus on its
+    # own placeholder window then; a user would bring the dialog forward, the test gives it the
+    # X focus (no click) and goes on with keys.
+    focus_options() {
+        x_focused 表示設定 || xdotool windowfocus "$(x_window 表示設定)" 2>/dev/null
+        x_focused 表示設定
+    }
+    wait_until 10 focus_options || fail "the options dialog did not get the focus back"
+    # Past the shadow colour to "OK".
+    xdotool key --delay 50 Tab Tab Return
+    wait_until 10 x_window_gone 表示設定 || fail "Enter on \"OK\" did not close the dialog"
+    close_clock
+    # RGB(12, 34, 56) as the settings file holds a colour; every other entry as before.
+    awk '/^\[/ {line = /^\[IT\]/} line && /^FC=/ {$0 = "FC=3678732\r"} 1' \
+        "$work/before.ini" >"$work/expected.ini"
+    cmp -s "$work/before.ini" "$work/expected.ini" && fail "no other Internet Time text colour in the settings before"
+    diff "$work/expected.ini" "$work/QIM.INI" >&2 ||
+        fail "the settings are not the ones before with the Internet Time text colour changed"
+    start_clock
+}
 
 case $case_name in
 taskbar)
@@ -142,13 +213,12 @@ tray)
     menu_closed() { ! drive menu 0 >/dev/null 2>&1; }
     wait_until 10 menu_closed || fail "the menu did not close"
     ;;
+keycolour)
+    keycolour_case
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
 esac
-drive close 10000 >/dev/null || fail "the clock did not close"
-status=0
-wait "$qim_pid" || status=$?
-qim_pid=
-[[ $status -eq 0 ]] || fail "QIM.EXE exited with $status"
+close_clock
 echo "desktop test: $case_name passed"

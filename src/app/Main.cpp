@@ -340,16 +340,19 @@ void TfrmMain::ReadSettings()
     readInteger("Window", "Left", 0, [&](int Value) { bounds.left = Value; });
     readInteger("Window", "Height", DefaultWindowHeight, [&](int Value) { bounds.bottom = Value; });
     readInteger("Window", "Width", DefaultWindowWidth, [&](int Value) { bounds.right = Value; });
+    // A number edited by hand may be anything: bounds far beyond every screen are held where
+    // their edges can still be worked out.
+    const WindowBounds read = WithinLimits({bounds.left, bounds.top, bounds.right, bounds.bottom});
     // The place is found again on the monitor it was taken on, and laid out at that one's DPI.
     const ScreenPlace place = PlaceOnScreen(
-        bounds.left, bounds.top, bounds.right, bounds.bottom,
+        read.Left, read.Top, read.Width, read.Height,
         KeptDpi(ini.ReadInteger("Window", "PixelsPerInch", 0),
-                ini.ReadString("Window", "PixelsPerInchPlace", ""), bounds.left, bounds.top),
+                ini.ReadString("Window", "PixelsPerInchPlace", ""), read.Left, read.Top),
         CurrentPPI(), MonitorAreas());
     applied("Window", "PixelsPerInch");
     applied("Window", "PixelsPerInchPlace");
     SetCurrentPPI(place.Dpi);
-    SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), bounds.right, bounds.bottom);
+    SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), read.Width, read.Height);
     BringOnScreen();
     readInteger("Window", "Opacity", 100, [this](int Value) { SetOpacity(Value); });
     StartupMark("settings: window bounds");

@@ -99,14 +99,23 @@ std::optional<LoadedPicture> TakePictureReadAhead(const std::string& FileName, S
     return loaded;
 }
 
+// The window's bounds as the settings read takes them.
+WindowBounds SavedBounds(const TIniFile& ini)
+{
+    return WithinLimits({ini.ReadInteger("Window", "Left", 0), ini.ReadInteger("Window", "Top", 0),
+                         ini.ReadInteger("Window", "Width", DefaultWindowWidth),
+                         ini.ReadInteger("Window", "Height", DefaultWindowHeight)});
+}
+
 // The DPI the clock starts at: that of the monitor that holds its saved place, which may differ
 // from the main display's.
 int StartDpi(const TIniFile& ini)
 {
-    const int left = ini.ReadInteger("Window", "Left", 0);
-    const int top = ini.ReadInteger("Window", "Top", 0);
-    const int width = ini.ReadInteger("Window", "Width", DefaultWindowWidth);
-    const int height = ini.ReadInteger("Window", "Height", DefaultWindowHeight);
+    const WindowBounds saved = SavedBounds(ini);
+    const int left = saved.Left;
+    const int top = saved.Top;
+    const int width = saved.Width;
+    const int height = saved.Height;
     // The platform's own choice of the window's monitor: the one that holds most of it, else the
     // nearest.
     const auto monitorDpiAt = [&](int dpi) {
@@ -118,10 +127,10 @@ int StartDpi(const TIniFile& ini)
     };
     // As the settings read places the window: at the DPI the place was taken at while the monitor
     // it stands on there has that DPI, else at the system DPI on whichever monitor that gives.
-    const int saved = KeptDpi(ini.ReadInteger("Window", "PixelsPerInch", 0),
-                              ini.ReadString("Window", "PixelsPerInchPlace", ""), left, top);
-    if (saved > 0 && monitorDpiAt(saved) == saved)
-        return saved;
+    const int kept = KeptDpi(ini.ReadInteger("Window", "PixelsPerInch", 0),
+                             ini.ReadString("Window", "PixelsPerInchPlace", ""), left, top);
+    if (kept > 0 && monitorDpiAt(kept) == kept)
+        return kept;
     const int system = ScreenPixelsPerInch();
     const int monitor = monitorDpiAt(system);
     return monitor ? monitor : system;
@@ -142,8 +151,8 @@ void ReadBackgroundPictureAhead() noexcept
         if (!kind || dynamic_cast<TBitmap*>(kind.get()) || !FileExists(name))
             return;
         const int dpi = StartDpi(ini);
-        const SIZE shown{ScaleToDpi(ini.ReadInteger("Window", "Width", DefaultWindowWidth), dpi),
-                         ScaleToDpi(ini.ReadInteger("Window", "Height", DefaultWindowHeight), dpi)};
+        const WindowBounds saved = SavedBounds(ini);
+        const SIZE shown{ScaleToDpi(saved.Width, dpi), ScaleToDpi(saved.Height, dpi)};
         pictureReadAhead = std::make_unique<TPictureReader>(std::move(name), shown);
     } catch (...) {
         // Loaded when the settings are read, as without reading ahead.

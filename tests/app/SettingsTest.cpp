@@ -555,6 +555,41 @@ TEST_F(SettingsTest, AClockWhollyOffTheScreensStartsOnTheWorkAreaAndAPartlyVisib
     }
 }
 
+// Numbers edited by hand up to the integer limits: the clock still starts with its top left on
+// the work area, no larger than a window can be, and closing writes a place that reads the same.
+TEST_F(SettingsTest, BoundsAtTheIntegerLimitsStartOnTheWorkArea)
+{
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const char* const cases[][4] = {
+        {"2147483647", "2147483647", "162", "122"},
+        {"-2147483648", "-2147483648", "162", "122"},
+        {"2147483600", "-2147483600", "2147483647", "2147483647"},
+        {"-2147483648", "2147483647", "-2147483648", "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c[0] << "," << c[1] << " " << c[2] << "x" << c[3]);
+        RemoveSettings();
+        Put("Window", "Left", c[0]);
+        Put("Window", "Top", c[1]);
+        Put("Window", "Width", c[2]);
+        Put("Window", "Height", c[3]);
+        Open();
+        RECT rect{};
+        GetWindowRect(form->Handle(), &rect);
+        EXPECT_TRUE(IsWindowVisible(form->Handle()));
+        EXPECT_GE(rect.left, work.left);
+        EXPECT_GE(rect.top, work.top);
+        EXPECT_LT(rect.left, work.right);
+        EXPECT_LT(rect.top, work.bottom);
+        EXPECT_LE(rect.right - rect.left, 32767);
+        EXPECT_LE(rect.bottom - rect.top, 32767);
+        CloseAndDelete();
+        EXPECT_EQ(Get("Window", "Left"), std::to_string(rect.left));
+        EXPECT_EQ(Get("Window", "Top"), std::to_string(rect.top));
+    }
+}
+
 TEST_F(SettingsTest, ADisplayChangeOrShowingAgainBringsALostClockBack)
 {
     Open();

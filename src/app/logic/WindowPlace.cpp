@@ -3,13 +3,16 @@
 #include "toolkit/logic/DpiScale.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
 long long Overlap(int Left, int Top, int Right, int Bottom, const MonitorArea& Monitor)
 {
-    const long long width = std::min(Right, Monitor.Right) - std::max(Left, Monitor.Left);
-    const long long height = std::min(Bottom, Monitor.Bottom) - std::max(Top, Monitor.Top);
+    const long long width = static_cast<long long>(std::min(Right, Monitor.Right)) -
+                            std::max(Left, Monitor.Left);
+    const long long height = static_cast<long long>(std::min(Bottom, Monitor.Bottom)) -
+                             std::max(Top, Monitor.Top);
     return width > 0 && height > 0 ? width * height : 0;
 }
 
@@ -23,7 +26,23 @@ long long Distance(int Left, int Top, int Right, int Bottom, const MonitorArea& 
     return std::max(dx, dy);
 }
 
+// A sum taken in a wider type, held to the range of an int.
+int SumWithin(int A, int B)
+{
+    return static_cast<int>(
+        std::clamp(static_cast<long long>(A) + B, static_cast<long long>(INT_MIN),
+                   static_cast<long long>(INT_MAX)));
+}
+
 } // namespace
+
+WindowBounds WithinLimits(const WindowBounds& Bounds)
+{
+    return {std::clamp(Bounds.Left, -WindowPlaceLimit, WindowPlaceLimit),
+            std::clamp(Bounds.Top, -WindowPlaceLimit, WindowPlaceLimit),
+            std::clamp(Bounds.Width, 0, WindowSizeLimit),
+            std::clamp(Bounds.Height, 0, WindowSizeLimit)};
+}
 
 const MonitorArea* MonitorOfWindow(int Left, int Top, int Right, int Bottom,
                                    std::span<const MonitorArea> Monitors)
@@ -54,8 +73,9 @@ ScreenPlace PlaceOnScreen(int Left, int Top, int Width, int Height, int SavedDpi
     const auto at = [&](int Dpi) {
         const int x = ScaleToDpi(Left, Dpi);
         const int y = ScaleToDpi(Top, Dpi);
-        const MonitorArea* monitor = MonitorOfWindow(x, y, x + ScaleToDpi(Width, Dpi),
-                                                     y + ScaleToDpi(Height, Dpi), Monitors);
+        const MonitorArea* monitor =
+            MonitorOfWindow(x, y, SumWithin(x, ScaleToDpi(Width, Dpi)),
+                            SumWithin(y, ScaleToDpi(Height, Dpi)), Monitors);
         return ScreenPlace{x, y, monitor ? monitor->Dpi : SystemDpi};
     };
     if (SavedDpi > 0)

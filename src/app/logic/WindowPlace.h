@@ -19,6 +19,20 @@ struct ScreenPlace {
     int Dpi;
 };
 
+// A window's bounds in layout values, as the settings file keeps them.
+struct WindowBounds {
+    int Left, Top, Width, Height;
+};
+
+// The largest size a window is given (the largest an X window or a 16-bit coordinate takes), and
+// the farthest place from the origin. Within them every edge, and every value scaled to a DPI,
+// fits an int.
+constexpr int WindowSizeLimit = 32767;
+constexpr int WindowPlaceLimit = 1 << 24;
+
+// Bounds read from a file that may have been edited by hand, brought within the limits above.
+WindowBounds WithinLimits(const WindowBounds& Bounds);
+
 // The monitor whose DPI a window with these bounds (pixels) takes, as the platform decides it:
 // the one that holds most of it, else the nearest. Null only when there is no monitor.
 const MonitorArea* MonitorOfWindow(int Left, int Top, int Right, int Bottom,
@@ -38,3 +52,4 @@ std::string DpiPlace(int Left, int Top);
 // The kept DPI while it belongs to the place read (Place is what was kept beside it, empty in a
 // file written before that was kept); else 0, as in a file without a DPI.
 int KeptDpi(int SavedDpi, std::string_view Place, int Left, int Top);
+

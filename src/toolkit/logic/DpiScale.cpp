@@ -1,14 +1,19 @@
 #include "toolkit/logic/DpiScale.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
 
+// Held to the range of an int: a value near the limit grows past it at a higher DPI.
 int DivideRounded(long long numerator, long long denominator)
 {
     const long long half = denominator / 2;
-    return static_cast<int>(numerator >= 0 ? (numerator + half) / denominator
-                                           : -((-numerator + half) / denominator));
+    return static_cast<int>(std::clamp(numerator >= 0 ? (numerator + half) / denominator
+                                                      : -((-numerator + half) / denominator),
+                                       static_cast<long long>(INT_MIN),
+                                       static_cast<long long>(INT_MAX)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -129,6 +130,43 @@ TEST(WindowPlace, ADpiKeptWithAnotherPlaceNoLongerCounts)
     EXPECT_EQ(reopened.Left, 1400);
     EXPECT_EQ(reopened.Top, 200);
     EXPECT_EQ(reopened.Dpi, 96);
+}
+
+// A file edited by hand may hold any 32-bit number. Every edge is still worked out without
+// overflow, and the bounds the window is given stay where every sum and scaling fits an int.
+TEST(WindowPlace, NumbersAtTheIntegerLimitsAreWorkedOutAndHeldWithinReach)
+{
+    constexpr int Far = WindowPlaceLimit;
+    constexpr int Big = WindowSizeLimit;
+    struct Case {
+        WindowBounds read, held;
+    };
+    const Case cases[] = {
+        {{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {Far, Far, Big, Big}},
+        {{INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {-Far, -Far, 0, 0}},
+        {{INT_MAX - 1, INT_MIN + 1, 162, 122}, {Far, -Far, 162, 122}},
+        {{INT_MIN, INT_MAX, INT_MAX, INT_MIN}, {-Far, Far, Big, 0}},
+        {{-5000, 3000, 162, 122}, {-5000, 3000, 162, 122}},
+    };
+    const std::vector<MonitorArea> mixed{{0, 0, 1920, 1080, 96}, {1920, 0, 3840, 1080, 144}};
+    for (const Case& c : cases) {
+        const WindowBounds held = WithinLimits(c.read);
+        EXPECT_EQ(held.Left, c.held.Left) << c.read.Left;
+        EXPECT_EQ(held.Top, c.held.Top) << c.read.Top;
+        EXPECT_EQ(held.Width, c.held.Width) << c.read.Width;
+        EXPECT_EQ(held.Height, c.held.Height) << c.read.Height;
+        for (const int dpi : {0, 96, 144, 192}) {
+            // Off every monitor: the DPI is the nearest monitor's, for the off-screen rule.
+            for (const WindowBounds& b : {c.read, held}) {
+                const ScreenPlace place =
+                    PlaceOnScreen(b.Left, b.Top, b.Width, b.Height, dpi, 96, mixed);
+                const MonitorArea* nearest =
+                    MonitorOfWindow(place.Left, place.Top, place.Left, place.Top, mixed);
+                ASSERT_NE(nearest, nullptr);
+                EXPECT_EQ(place.Dpi, nearest->Dpi) << b.Left << "," << b.Top << " at " << dpi;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(DpiScale, ScalesToTheNearestPixelAndBack)
@@ -17,6 +19,15 @@ TEST(DpiScale, ScalesToTheNearestPixelAndBack)
         EXPECT_EQ(ScaleToDpi(c.value, c.dpi), c.scaled) << c.value << " at " << c.dpi;
         EXPECT_EQ(ScaleFromDpi(c.scaled, c.dpi), c.value) << c.scaled << " at " << c.dpi;
     }
+}
+
+TEST(DpiScale, ValuesNearTheIntegerLimitsStopAtTheLimits)
+{
+    EXPECT_EQ(ScaleToDpi(INT_MAX, 192), INT_MAX);
+    EXPECT_EQ(ScaleToDpi(INT_MIN, 144), INT_MIN);
+    EXPECT_EQ(ScaleFromDpi(INT_MAX, 48), INT_MAX);
+    EXPECT_EQ(ScaleFromDpi(INT_MIN + 1, 72), INT_MIN);
+    EXPECT_EQ(ScaleToDpi(INT_MAX, 48), INT_MAX / 2 + 1);
 }
 
 TEST(DpiScale, EveryLayoutValueComesBackFromEveryCommonDpi)

@@ -34,6 +34,35 @@ int SumWithin(int A, int B)
                    static_cast<long long>(INT_MAX)));
 }
 
+long long Overlap(const PixelRect& Rect, const MonitorArea& Monitor)
+{
+    return Overlap(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, Monitor);
+}
+
+// How much of the rectangle lies on the monitors together.
+long long OnMonitors(const PixelRect& Rect, std::span<const MonitorArea> Monitors)
+{
+    long long area = 0;
+    for (const MonitorArea& monitor : Monitors)
+        area += Overlap(Rect, monitor);
+    const long long whole = (static_cast<long long>(Rect.Right) - Rect.Left) *
+                            (static_cast<long long>(Rect.Bottom) - Rect.Top);
+    // Mirrored monitors overlap each other.
+    return std::min(area, whole);
+}
+
+// Where a window of Width x Height pixels goes on a work area: as near to Left, Top as it wholly
+// fits, or with its top left at the area's where it is larger.
+PixelRect IntoWorkArea(int Left, int Top, int Width, int Height, const MonitorArea& Monitor)
+{
+    PixelRect work = Monitor.Work;
+    if (work.Right <= work.Left || work.Bottom <= work.Top)
+        work = {Monitor.Left, Monitor.Top, Monitor.Right, Monitor.Bottom};
+    const int left = std::max(work.Left, std::min(Left, SumWithin(work.Right, -Width)));
+    const int top = std::max(work.Top, std::min(Top, SumWithin(work.Bottom, -Height)));
+    return {left, top, SumWithin(left, Width), SumWithin(top, Height)};
+}
+
 } // namespace
 
 WindowBounds WithinLimits(const WindowBounds& Bounds)
@@ -92,4 +121,45 @@ std::string DpiPlace(int Left, int Top)
 int KeptDpi(int SavedDpi, std::string_view Place, int Left, int Top)
 {
     return Place.empty() || Place == DpiPlace(Left, Top) ? SavedDpi : 0;
+}
+
+void WindowPlaces::Choose(int Left, int Top, int Width, int Height, int Dpi,
+                          std::span<const MonitorArea> Monitors)
+{
+    left_ = Left;
+    top_ = Top;
+    width_ = Width;
+    height_ = Height;
+    dpi_ = Dpi > 0 ? Dpi : DefaultPixelsPerInch;
+    visible_ = OnMonitors(Rect(), Monitors);
+}
+
+WindowBounds WindowPlaces::Chosen() const
+{
+    return {ScaleFromDpi(left_, dpi_), ScaleFromDpi(top_, dpi_), width_, height_};
+}
+
+PixelRect WindowPlaces::Rect() const
+{
+    return {left_, top_, SumWithin(left_, ScaleToDpi(width_, dpi_)),
+            SumWithin(top_, ScaleToDpi(height_, dpi_))};
+}
+
+ScreenPlace WindowPlaces::Shown(std::span<const MonitorArea> Monitors) const
+{
+    const PixelRect chosen = Rect();
+    const MonitorArea* monitor =
+        MonitorOfWindow(chosen.Left, chosen.Top, chosen.Right, chosen.Bottom, Monitors);
+    if (!monitor)
+        return {left_, top_, dpi_};
+    const long long whole = (static_cast<long long>(chosen.Right) - chosen.Left) *
+                            (static_cast<long long>(chosen.Bottom) - chosen.Top);
+    const long long visible = OnMonitors(chosen, Monitors);
+    const bool mostlyOnItsMonitor = 2 * Overlap(chosen, *monitor) > whole;
+    if (mostlyOnItsMonitor || (visible > 0 && visible >= visible_))
+        return {left_, top_, monitor->Dpi};
+    const PixelRect pushed =
+        IntoWorkArea(left_, top_, ScaleToDpi(width_, monitor->Dpi),
+                     ScaleToDpi(height_, monitor->Dpi), *monitor);
+    return {pushed.Left, pushed.Top, monitor->Dpi};
 }

@@ -7,10 +7,17 @@
 #include <string>
 #include <string_view>
 
-// A monitor's area in pixels of the virtual screen, and its DPI.
+// A rectangle in pixels of the virtual screen.
+struct PixelRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// A monitor's area in pixels of the virtual screen, and its DPI; its work area (the monitor
+// without the taskbar and docked bars), where none is given the whole monitor.
 struct MonitorArea {
     int Left, Top, Right, Bottom;
     int Dpi;
+    PixelRect Work{};
 };
 
 // A window's top left in pixels of the virtual screen, and the DPI its layout is shown at.
@@ -53,3 +60,33 @@ std::string DpiPlace(int Left, int Top);
 // file written before that was kept); else 0, as in a file without a DPI.
 int KeptDpi(int SavedDpi, std::string_view Place, int Left, int Top);
 
+// The clock's two places. The chosen one is where the user put the window: the settings file's
+// place at start, then each drag, key move or sizing. The shown one is where the monitors of the
+// moment let it be: the chosen place while most of it lies on a monitor, or as much of it as when
+// it was chosen (partly off the screens by choice); else the nearest work area. A change of the
+// monitors moves only the shown place, so the clock goes back when its monitor does.
+class WindowPlaces {
+public:
+    // The user put the window with its top left at Left, Top (pixels), Width x Height in layout
+    // values shown at Dpi, while the monitors were these.
+    void Choose(int Left, int Top, int Width, int Height, int Dpi,
+                std::span<const MonitorArea> Monitors);
+
+    // The chosen place in layout values at its DPI, as the settings file keeps it.
+    WindowBounds Chosen() const;
+    int ChosenDpi() const { return dpi_; }
+
+    // Where the window is shown on these monitors: its top left in pixels and the DPI it is laid
+    // out at, which is its monitor's. The chosen place where no monitor is known.
+    ScreenPlace Shown(std::span<const MonitorArea> Monitors) const;
+
+private:
+    // The chosen rectangle in pixels.
+    PixelRect Rect() const;
+
+    int left_ = 0, top_ = 0;
+    int width_ = 0, height_ = 0;
+    int dpi_ = 96;
+    // How much of the chosen rectangle lay on the monitors when it was chosen, in square pixels.
+    long long visible_ = 0;
+};

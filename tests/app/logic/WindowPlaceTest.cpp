@@ -169,4 +169,107 @@ TEST(WindowPlace, NumbersAtTheIntegerLimitsAreWorkedOutAndHeldWithinReach)
     }
 }
 
+// The displays change step by step (a dock, a monitor switched off and on, a resolution or scale
+// change): each step shows the clock where that layout lets it be, and the place the user chose is
+// kept throughout, so the clock goes back when the layout does.
+TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
+{
+    using Layout = std::vector<MonitorArea>;
+    const MonitorArea main{0, 0, 1920, 1080, 96, {0, 0, 1920, 1040}};
+    const Layout one{main};
+    const Layout two{main, {1920, 0, 3840, 1080, 96}};
+    const Layout narrow{{0, 0, 1280, 1024, 96, {0, 0, 1280, 984}}};
+    const Layout leftOfMain{{-1920, 0, 0, 1080, 96}, main};
+    const Layout mixed{main, {1920, 0, 4800, 1620, 144}};
+    const Layout scaled{{0, 0, 1920, 1080, 144, {0, 0, 1920, 1020}}};
+    const Layout taskbarLeft{{0, 0, 1920, 1080, 96, {60, 0, 1920, 1080}}};
+    struct Step {
+        const Layout* layout;
+        ScreenPlace shown;
+    };
+    struct Sequence {
+        const char* name;
+        const Layout* chosenOn;
+        ScreenPlace chosen;
+        std::vector<Step> steps;
+    };
+    const Sequence sequences[] = {
+        {"on the second monitor: one, two again",
+         &two,
+         {2500, 300, 96},
+         {{&one, {1758, 300, 96}}, {&two, {2500, 300, 96}}, {&one, {1758, 300, 96}}}},
+        {"1920 wide made 1280 and back",
+         &one,
+         {1700, 900, 96},
+         {{&narrow, {1118, 862, 96}}, {&one, {1700, 900, 96}}}},
+        {"left of the main monitor, switched off and on",
+         &leftOfMain,
+         {-1000, 200, 96},
+         {{&one, {0, 200, 96}}, {&leftOfMain, {-1000, 200, 96}}}},
+        {"on a 144-dpi second monitor: pushed at the main one's DPI, back at its own",
+         &mixed,
+         {2400, 300, 144},
+         {{&one, {1758, 300, 96}}, {&mixed, {2400, 300, 144}}}},
+        {"the main monitor's scale made 144 and back",
+         &one,
+         {100, 100, 96},
+         {{&scaled, {100, 100, 144}}, {&one, {100, 100, 96}}}},
+        {"straddling two, mostly on the one switched off",
+         &two,
+         {1850, 300, 96},
+         {{&one, {1758, 300, 96}}, {&two, {1850, 300, 96}}}},
+        {"straddling two, mostly on the one that stays",
+         &two,
+         {1800, 300, 96},
+         {{&one, {1800, 300, 96}}}},
+        {"partly off the screen by choice, through other changes",
+         &one,
+         {-60, 1000, 96},
+         {{&taskbarLeft, {-60, 1000, 96}}, {&leftOfMain, {-60, 1000, 96}}, {&one, {-60, 1000, 96}}}},
+        {"mostly off the right edge by choice, the screen made narrower and back",
+         &one,
+         {1850, 100, 96},
+         {{&narrow, {1118, 100, 96}}, {&one, {1850, 100, 96}}}},
+        {"wholly off every monitor when chosen",
+         &one,
+         {5000, 3000, 96},
+         {{&one, {1758, 918, 96}}, {&two, {3678, 958, 96}}}},
+    };
+    for (const Sequence& sequence : sequences) {
+        WindowPlaces places;
+        places.Choose(sequence.chosen.Left, sequence.chosen.Top, Width, Height,
+                      sequence.chosen.Dpi, *sequence.chosenOn);
+        const WindowBounds chosen = places.Chosen();
+        int step = 0;
+        for (const Step& s : sequence.steps) {
+            const ScreenPlace shown = places.Shown(*s.layout);
+            ++step;
+            EXPECT_EQ(shown.Left, s.shown.Left) << sequence.name << ", step " << step;
+            EXPECT_EQ(shown.Top, s.shown.Top) << sequence.name << ", step " << step;
+            EXPECT_EQ(shown.Dpi, s.shown.Dpi) << sequence.name << ", step " << step;
+            const WindowBounds kept = places.Chosen();
+            EXPECT_EQ(kept.Left, chosen.Left) << sequence.name << ", step " << step;
+            EXPECT_EQ(kept.Top, chosen.Top) << sequence.name << ", step " << step;
+            EXPECT_EQ(places.ChosenDpi(), sequence.chosen.Dpi) << sequence.name;
+        }
+    }
+}
+
+// What closing writes is the chosen place in layout values with its DPI, whatever was shown.
+TEST(WindowPlace, TheChosenPlaceIsKeptInLayoutValuesAtItsDpi)
+{
+    WindowPlaces places;
+    const std::vector<MonitorArea> mixed{{0, 0, 1920, 1080, 96}, {1920, 0, 4800, 1620, 144}};
+    places.Choose(2400, 301, Width, Height, 144, mixed);
+    const WindowBounds chosen = places.Chosen();
+    EXPECT_EQ(chosen.Left, 1600);
+    EXPECT_EQ(chosen.Top, 201);
+    EXPECT_EQ(chosen.Width, Width);
+    EXPECT_EQ(chosen.Height, Height);
+    EXPECT_EQ(places.ChosenDpi(), 144);
+    // Shown where a layout has no room for it, the chosen place is still the one kept.
+    EXPECT_EQ(places.Shown(std::vector<MonitorArea>{{0, 0, 1280, 1024, 96}}).Left, 1118);
+    EXPECT_EQ(places.Chosen().Left, 1600);
+}
+
 } // namespace

@@ -69,8 +69,8 @@ WindowBounds WithinLimits(const WindowBounds& Bounds)
 {
     return {std::clamp(Bounds.Left, -WindowPlaceLimit, WindowPlaceLimit),
             std::clamp(Bounds.Top, -WindowPlaceLimit, WindowPlaceLimit),
-            std::clamp(Bounds.Width, 0, WindowSizeLimit),
-            std::clamp(Bounds.Height, 0, WindowSizeLimit)};
+            std::clamp(Bounds.Width, WindowSizeMinimum, WindowSizeLimit),
+            std::clamp(Bounds.Height, WindowSizeMinimum, WindowSizeLimit)};
 }
 
 const MonitorArea* MonitorOfWindow(int Left, int Top, int Right, int Bottom,

@@ -31,9 +31,10 @@ struct WindowBounds {
     int Left, Top, Width, Height;
 };
 
-// The largest size a window is given (the largest an X window or a 16-bit coordinate takes), and
-// the farthest place from the origin. Within them every edge, and every value scaled to a DPI,
-// fits an int.
+// The smallest size a window is given (the smallest the user can size the clock to), the largest
+// (the largest an X window or a 16-bit coordinate takes), and the farthest place from the origin.
+// Within them every edge, and every value scaled to a DPI, fits an int.
+constexpr int WindowSizeMinimum = 32;
 constexpr int WindowSizeLimit = 32767;
 constexpr int WindowPlaceLimit = 1 << 24;
 

@@ -143,9 +143,10 @@ TEST(WindowPlace, NumbersAtTheIntegerLimitsAreWorkedOutAndHeldWithinReach)
     };
     const Case cases[] = {
         {{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {Far, Far, Big, Big}},
-        {{INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {-Far, -Far, 0, 0}},
+        {{INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {-Far, -Far, WindowSizeMinimum, WindowSizeMinimum}},
+        {{0, 0, 0, -1}, {0, 0, WindowSizeMinimum, WindowSizeMinimum}},
         {{INT_MAX - 1, INT_MIN + 1, 162, 122}, {Far, -Far, 162, 122}},
-        {{INT_MIN, INT_MAX, INT_MAX, INT_MIN}, {-Far, Far, Big, 0}},
+        {{INT_MIN, INT_MAX, INT_MAX, INT_MIN}, {-Far, Far, Big, WindowSizeMinimum}},
         {{-5000, 3000, 162, 122}, {-5000, 3000, 162, 122}},
     };
     const std::vector<MonitorArea> mixed{{0, 0, 1920, 1080, 96}, {1920, 0, 3840, 1080, 144}};

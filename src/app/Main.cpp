@@ -32,6 +32,9 @@ constexpr int MinimumTrackSize = 32;
 // Both lines change only at whole seconds: the time line shows no fraction, and the beat is
 // computed from whole seconds.
 constexpr UINT TickPeriod = 1000;
+// How long the displays must stay as they are before the clock is placed for them: a dock or a
+// remote session brings its monitors in several steps, a few hundred milliseconds apart.
+constexpr UINT PlaceSettleDelay = 600;
 
 std::string SettingsKey(const char* Section, const char* Ident)
 {
@@ -52,10 +55,16 @@ std::vector<MonitorArea> MonitorAreas()
         nullptr, nullptr,
         [](HMONITOR Monitor, HDC, LPRECT Area, LPARAM Data) -> BOOL {
             const int dpi = static_cast<int>(OnDemand::GetDpiForMonitor(Monitor));
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (!GetMonitorInfoW(Monitor, &info))
+                info.rcWork = *Area;
+            const RECT& work = info.rcWork;
             try {
                 reinterpret_cast<std::vector<MonitorArea>*>(Data)->push_back(
                     {Area->left, Area->top, Area->right, Area->bottom,
-                     dpi ? dpi : ScreenPixelsPerInch()});
+                     dpi ? dpi : ScreenPixelsPerInch(),
+                     {work.left, work.top, work.right, work.bottom}});
             } catch (...) {
                 return FALSE;
             }
@@ -183,6 +192,18 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 
     ScreenWatch1 = new TScreenWatch(this);
     ScreenWatch1->OnChange = [this](TObject*) { UpdateTicking(Visible()); };
+    ScreenWatch1->OnConnect = [this](TObject*) { DisplaysChanged(); };
+
+    PlaceTimer = new TTimer(this);
+    PlaceTimer->SetName("PlaceTimer");
+    PlaceTimer->SetEnabled(false);
+    PlaceTimer->SetInterval(PlaceSettleDelay);
+    PlaceTimer->SetOnTimer([this](TObject*) {
+        PlaceTimer->SetEnabled(false);
+        // A drag in progress places the clock itself.
+        if (Visible() && !Dragging)
+            ShowAtChosenPlace();
+    });
     StartupMark("frmMain components");
     EndLayout();
 }
@@ -250,22 +271,34 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_SETTINGCHANGE:
         // The user may have changed the regional time format, or the work area.
         timeFormat_ = UserTimeFormat();
-        if (WParam == SPI_SETWORKAREA && Visible())
-            BringOnScreen();
+        if (WParam == SPI_SETWORKAREA)
+            DisplaysChanged();
         break;
     case WM_DISPLAYCHANGE:
-        // The monitor the clock stood on may be gone. A hidden clock is checked when shown.
-        if (Visible())
-            BringOnScreen();
+        DisplaysChanged();
+        break;
+    case WM_DPICHANGED: {
+        // A drag onto another monitor, or the clock placing itself, chooses its DPI; otherwise
+        // the monitor's scale changed, or the system moved the clock off a monitor that went.
+        const LRESULT result = TForm::WndProc(Msg, WParam, LParam);
+        if (!Dragging && !placing_)
+            DisplaysChanged();
+        return result;
+    }
+    case WM_EXITSIZEMOVE:
+        // The user sized the window by its frame.
+        ChoosePlace();
         break;
     case WM_TIMECHANGE:
         // The clock was set or the time zone changed: the lines and the aim are out of date.
         Timer1Timer(this);
         break;
     case WM_POWERBROADCAST:
-        // After sleep the timer's aim lies in the past.
-        if (WParam == PBT_APMRESUMEAUTOMATIC || WParam == PBT_APMRESUMESUSPEND)
+        // After sleep the timer's aim lies in the past, and the displays may be others.
+        if (WParam == PBT_APMRESUMEAUTOMATIC || WParam == PBT_APMRESUMESUSPEND) {
             Timer1Timer(this);
+            DisplaysChanged();
+        }
         break;
     case WM_ENDSESSION:
         if (WParam)
@@ -353,7 +386,8 @@ void TfrmMain::ReadSettings()
     applied("Window", "PixelsPerInchPlace");
     SetCurrentPPI(place.Dpi);
     SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), read.Width, read.Height);
-    BringOnScreen();
+    places_.Choose(place.Left, place.Top, read.Width, read.Height, place.Dpi, Monitors());
+    ShowAtChosenPlace();
     readInteger("Window", "Opacity", 100, [this](int Value) { SetOpacity(Value); });
     StartupMark("settings: window bounds");
 
@@ -403,13 +437,15 @@ void TfrmMain::WriteSettings()
             ini.WriteText(Section, Ident, Value);
     };
 
-    writeInteger("Window", "Top", Top());
-    writeInteger("Window", "Left", Left());
-    writeInteger("Window", "PixelsPerInch", CurrentPPI());
+    // The place the user chose, not one that a change of the displays pushed the clock to.
+    const WindowBounds chosen = places_.Chosen();
+    writeInteger("Window", "Top", chosen.Top);
+    writeInteger("Window", "Left", chosen.Left);
+    writeInteger("Window", "PixelsPerInch", places_.ChosenDpi());
     if (wasRead("Window", "PixelsPerInchPlace"))
-        ini.WriteString("Window", "PixelsPerInchPlace", DpiPlace(Left(), Top()));
-    writeInteger("Window", "Height", Height());
-    writeInteger("Window", "Width", Width());
+        ini.WriteString("Window", "PixelsPerInchPlace", DpiPlace(chosen.Left, chosen.Top));
+    writeInteger("Window", "Height", chosen.Height);
+    writeInteger("Window", "Width", chosen.Width);
     writeBool("Window", "StayOn", pomStayOn->Checked());
     writeInteger("Window", "Opacity", opacity_);
 
@@ -441,23 +477,80 @@ void TfrmMain::EndSession()
     Application->Terminate();
 }
 
-void TfrmMain::BringOnScreen()
+std::vector<MonitorArea> TfrmMain::Monitors() const
 {
-    // Partly visible is left alone: the user may drag the clock partly off-screen on purpose.
-    const RECT bounds = ScaledBoundsRect();
-    if (MonitorFromRect(&bounds, MONITOR_DEFAULTTONULL))
+    return MonitorLayout ? MonitorLayout() : MonitorAreas();
+}
+
+void TfrmMain::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    const RECT before = BoundsRect();
+    TForm::SetBounds(ALeft, ATop, AWidth, AHeight);
+    const RECT after = BoundsRect();
+    if (!placing_ && !EqualRect(&before, &after))
+        ChoosePlace();
+}
+
+bool TfrmMain::ShownNormally()
+{
+    return HandleAllocated() && !IsIconic(Handle());
+}
+
+RECT TfrmMain::PixelBounds()
+{
+    // A shown window's own pixels are exact; a minimised one's bounds are those it is restored
+    // to.
+    RECT bounds = ScaledBoundsRect();
+    if (ShownNormally())
+        GetWindowRect(Handle(), &bounds);
+    return bounds;
+}
+
+void TfrmMain::ChoosePlace()
+{
+    const RECT bounds = PixelBounds();
+    places_.Choose(bounds.left, bounds.top, Width(), Height(), CurrentPPI(), Monitors());
+}
+
+std::optional<ScreenPlace> TfrmMain::PlaceToShow()
+{
+    const ScreenPlace place = places_.Shown(Monitors());
+    const RECT now = PixelBounds();
+    // Where it is already, its DPI is the system's to tell (WM_DPICHANGED).
+    if (place.Left == now.left && place.Top == now.top)
+        return std::nullopt;
+    return place;
+}
+
+void TfrmMain::DisplaysChanged()
+{
+    // A hidden clock is placed when it is shown. Each change starts the wait again, so the clock
+    // moves once, to where the last of a burst leaves it, and not at all where the last leaves it
+    // where it is.
+    PlaceTimer->SetEnabled(false);
+    if (Visible() && PlaceToShow())
+        PlaceTimer->SetEnabled(true);
+}
+
+void TfrmMain::ShowAtChosenPlace()
+{
+    PlaceTimer->SetEnabled(false);
+    const std::optional<ScreenPlace> shown = PlaceToShow();
+    if (!shown)
         return;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor))
-        return;
-    const RECT& work = monitor.rcWork;
-    // Into the work area as far as it fits; a clock larger than the area shows its top left.
-    const int width = bounds.right - bounds.left;
-    const int height = bounds.bottom - bounds.top;
-    const int left = std::max<int>(work.left, std::min<int>(bounds.left, work.right - width));
-    const int top = std::max<int>(work.top, std::min<int>(bounds.top, work.bottom - height));
-    SetBounds(UnscaleValue(left), UnscaleValue(top), Width(), Height());
+    const ScreenPlace& place = *shown;
+    const WindowBounds chosen = places_.Chosen();
+    struct Placing {
+        bool& flag;
+        explicit Placing(bool& f) : flag(f) { flag = true; }
+        ~Placing() { flag = false; }
+    } placing(placing_);
+    SetCurrentPPI(place.Dpi);
+    if (ShownNormally())
+        SetWindowPos(Handle(), nullptr, place.Left, place.Top, ScaleValue(chosen.Width),
+                     ScaleValue(chosen.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+        SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), chosen.Width, chosen.Height);
 }
 
 void TfrmMain::Timer1Timer(TObject*)
@@ -526,7 +619,10 @@ bool TfrmMain::MoveByKey(WPARAM Key)
     GetWindowRect(Handle(), &bounds);
     SetWindowPos(Handle(), nullptr, bounds.left + step.x * distance, bounds.top + step.y * distance,
                  0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    BringOnScreen();
+    ChoosePlace();
+    // Moved wholly off the screens, it comes back onto the work area and is chosen there.
+    ShowAtChosenPlace();
+    ChoosePlace();
     return true;
 }
 
@@ -590,6 +686,7 @@ void TfrmMain::Image1MouseMove(TObject*, TShiftState, int, int)
     const POINT travel = DragTravel();
     SetWindowPos(Handle(), nullptr, dragStartRect_.left + travel.x, dragStartRect_.top + travel.y,
                  0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ChoosePlace();
 }
 
 void TfrmMain::shlTimeMouseMove(TObject* Sender, TShiftState, int, int)
@@ -618,8 +715,9 @@ void TfrmMain::pomVisibleClick(TObject*)
     } else {
         // The lines hold the time of now before the window shows them.
         UpdateTicking(true);
-        // Kept while hidden: a minimised window's bounds are those it is restored to.
-        BringOnScreen();
+        // Kept while hidden: a minimised window's bounds are those it is restored to. The
+        // displays may have changed meanwhile.
+        ShowAtChosenPlace();
         const RECT bounds = ScaledBoundsRect();
         SetVisible(true);
         OpenIcon(Handle());

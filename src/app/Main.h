@@ -2,6 +2,7 @@
 // The clock window: the picture, the two clock lines, the context menu and the clock tick.
 
 #include "app/logic/TimeText.h"
+#include "app/logic/WindowPlace.h"
 #include "controls/ShadoLbl.h"
 #include "controls/TrayIcon.h"
 #include "toolkit/Dialogs.h"
@@ -12,8 +13,10 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class TIniFile;
 
@@ -51,6 +54,11 @@ public:
     TTrayIcon* TrayIcon1;
     // Whether the session is active and a display on: the clock ticks only while it can be seen.
     TScreenWatch* ScreenWatch1;
+    // Runs once after the last of a burst of display changes, to place the clock for the layout
+    // they leave.
+    TTimer* PlaceTimer;
+    // The monitors as they are now; the system's unless set (tests give layouts of their own).
+    std::function<std::vector<MonitorArea>()> MonitorLayout;
 
     // True while a left-button drag of the window or of a line is in progress.
     bool Dragging = false;
@@ -84,6 +92,11 @@ public:
     void pom75Click(TObject* Sender);
     void pomHalfClick(TObject* Sender);
 
+    // Bounds set by the program's own commands are the user's choice of place.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    // The user put the window where it is now: that is the place kept, and written at closing.
+    void ChoosePlace();
+
     // Loads BackgroundFileName into Image1 and sets ImageWidth and ImageHeight; passes a loading
     // error on.
     void ImageLoad();
@@ -115,9 +128,19 @@ private:
     void WriteSettings();
     // The session ends: the settings are written as closing writes them, and the program ends.
     void EndSession();
-    // A clock wholly outside every monitor goes onto the nearest monitor's work area, keeping
-    // its size.
-    void BringOnScreen();
+    std::vector<MonitorArea> Monitors() const;
+    // Shown, not minimised: the window's own rectangle is where it is.
+    bool ShownNormally();
+    // The window's bounds on the screen in pixels, also while it is minimised.
+    RECT PixelBounds();
+    // Where the monitors of the moment let the chosen place be, when that is not where the clock
+    // is.
+    std::optional<ScreenPlace> PlaceToShow();
+    // The displays changed: the clock is placed once the burst of changes is over.
+    void DisplaysChanged();
+    // Shows the clock at the chosen place where the monitors let it be, else on the nearest work
+    // area (see WindowPlaces).
+    void ShowAtChosenPlace();
     // How far the pointer has moved on the screen since the press, in pixels.
     POINT DragTravel() const;
     // Runs Timer1 only while the clock can be seen: Shown, in an active session, on a display
@@ -140,6 +163,10 @@ private:
     bool settingsUnread_ = false;
     bool settingsWritten_ = false;
     int opacity_ = 100;
+    WindowPlaces places_;
+    // True while the clock moves itself: the move is no choice of the user, and a DPI change it
+    // brings is no display change.
+    bool placing_ = false;
     // When assistive technology was last told of a new value (GetTickCount64).
     ULONGLONG valueNotified_ = 0;
 };

@@ -78,6 +78,10 @@ void TScreenWatch::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         case WTS_CONSOLE_CONNECT:
         case WTS_REMOTE_CONNECT:
             Set(disconnected_, false);
+            if (OnConnect) {
+                const TNotifyEvent handler = OnConnect;
+                handler(this);
+            }
             break;
         default:
             break;

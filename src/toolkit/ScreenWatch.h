@@ -20,6 +20,8 @@ public:
 
     // Runs when Seen changes.
     TNotifyEvent OnChange;
+    // Runs when the session is connected again, locally or remotely: its displays may be others.
+    TNotifyEvent OnConnect;
 
 private:
     void Message(UINT Msg, WPARAM WParam, LPARAM LParam);

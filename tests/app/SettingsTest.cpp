@@ -555,8 +555,8 @@ TEST_F(SettingsTest, AClockWhollyOffTheScreensStartsOnTheWorkAreaAndAPartlyVisib
     }
 }
 
-// Numbers edited by hand up to the integer limits: the clock still starts with its top left on
-// the work area, no larger than a window can be, and closing writes a place that reads the same.
+// Numbers edited by hand up to the integer limits: the clock still starts on the work area, no
+// smaller than the user can size it and no larger than a window can be, and starts there again.
 TEST_F(SettingsTest, BoundsAtTheIntegerLimitsStartOnTheWorkArea)
 {
     RECT work{};
@@ -580,13 +580,18 @@ TEST_F(SettingsTest, BoundsAtTheIntegerLimitsStartOnTheWorkArea)
         EXPECT_TRUE(IsWindowVisible(form->Handle()));
         EXPECT_GE(rect.left, work.left);
         EXPECT_GE(rect.top, work.top);
-        EXPECT_LT(rect.left, work.right);
-        EXPECT_LT(rect.top, work.bottom);
+        EXPECT_LE(rect.left, work.right - 32);
+        EXPECT_LE(rect.top, work.bottom - 32);
+        EXPECT_GE(rect.right - rect.left, 32);
+        EXPECT_GE(rect.bottom - rect.top, 32);
         EXPECT_LE(rect.right - rect.left, 32767);
         EXPECT_LE(rect.bottom - rect.top, 32767);
         CloseAndDelete();
-        EXPECT_EQ(Get("Window", "Left"), std::to_string(rect.left));
-        EXPECT_EQ(Get("Window", "Top"), std::to_string(rect.top));
+        Open();
+        RECT again{};
+        GetWindowRect(form->Handle(), &again);
+        EXPECT_TRUE(EqualRect(&rect, &again));
+        CloseAndDelete();
     }
 }
 
@@ -601,7 +606,8 @@ TEST_F(SettingsTest, ADisplayChangeOrShowingAgainBringsALostClockBack)
     form->SetBounds(3000, 2500, form->Width(), form->Height());
     ASSERT_FALSE(onScreen());
     SendMessageA(form->Handle(), WM_DISPLAYCHANGE, 24, MAKELPARAM(1024, 768));
-    EXPECT_TRUE(onScreen());
+    // Once the burst of changes is over.
+    EXPECT_TRUE(PumpUntil(onScreen, std::chrono::seconds(2)));
 
     // Hidden, the clock is left where it is until it is shown again.
     form->pomVisibleClick(form);

@@ -16,6 +16,10 @@
 //                        there is no icon, 2 if the clock window did not change
 //   qimdrive keep        stay alive with one hidden window until it is closed; keeps a Wine
 //                        session warm so that each test process starts quickly
+//   qimdrive display W H change the display's resolution to W x H pixels (in a Wine virtual
+//                        desktop, its size): 0 done, 1 refused
+//   qimdrive --desktop NAME COMMAND ...  the same commands in the desktop NAME (a Wine virtual
+//                        desktop), joined by this process's thread; 1 if there is no such desktop
 #include "support/WindowTest.h"
 
 #include <windows.h>
@@ -241,6 +245,37 @@ int commandTray(DWORD timeoutMs)
     return waitFor(timeoutMs, [shown] { return qimWindows(true).empty() == shown; }) ? 0 : 2;
 }
 
+int commandDisplay(int width, int height)
+{
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+    if (result != DISP_CHANGE_SUCCESSFUL) {
+        std::fprintf(stderr, "qimdrive: the display refused %d x %d (%ld)\n", width, height,
+                     result);
+        return 1;
+    }
+    return 0;
+}
+
+// Joins this thread to a desktop by name, so that its windows are the ones found and posted to.
+bool joinDesktop(const char* name)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+    std::vector<wchar_t> wide(static_cast<size_t>(length > 0 ? length : 1));
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.data(), length);
+    HDESK desktop = OpenDesktopW(wide.data(), 0, FALSE, GENERIC_ALL);
+    if (!desktop || !SetThreadDesktop(desktop)) {
+        std::fprintf(stderr, "qimdrive: cannot join the desktop \"%s\" (%lu)\n", name,
+                     GetLastError());
+        return false;
+    }
+    return true;
+}
+
 DWORD timeoutArgument(int argc, char** argv)
 {
     return argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : kDefaultTimeoutMs;
@@ -250,6 +285,13 @@ DWORD timeoutArgument(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--desktop") == 0) {
+        if (!joinDesktop(argv[2]))
+            return 1;
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     const char* command = argc > 1 ? argv[1] : "";
     if (std::strcmp(command, "wait") == 0)
         return commandWait(timeoutArgument(argc, argv));
@@ -265,9 +307,9 @@ int main(int argc, char** argv)
         return commandTray(timeoutArgument(argc, argv));
     if (std::strcmp(command, "drag") == 0)
         return commandDrag(argc > 2 ? std::atoi(argv[2]) : 12);
-    std::fprintf(
-        stderr,
-        "usage: qimdrive wait [ms] | close [ms] | info | menu [ms] | drag [steps] | tray [ms] | "
-        "keep\n");
+    if (std::strcmp(command, "display") == 0 && argc > 3)
+        return commandDisplay(std::atoi(argv[2]), std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: qimdrive [--desktop NAME] wait [ms] | close [ms] | info | "
+                         "menu [ms] | drag [steps] | tray [ms] | keep | display W H\n");
     return 64;
 }

@@ -60,11 +60,11 @@ std::vector<MonitorArea> MonitorAreas()
             if (!GetMonitorInfoW(Monitor, &info))
                 info.rcWork = *Area;
             const RECT& work = info.rcWork;
+            MonitorArea area{Area->left, Area->top, Area->right, Area->bottom,
+                             dpi ? dpi : ScreenPixelsPerInch()};
+            area.Work = {work.left, work.top, work.right, work.bottom};
             try {
-                reinterpret_cast<std::vector<MonitorArea>*>(Data)->push_back(
-                    {Area->left, Area->top, Area->right, Area->bottom,
-                     dpi ? dpi : ScreenPixelsPerInch(),
-                     {work.left, work.top, work.right, work.bottom}});
+                reinterpret_cast<std::vector<MonitorArea>*>(Data)->push_back(area);
             } catch (...) {
                 return FALSE;
             }

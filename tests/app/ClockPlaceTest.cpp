@@ -131,8 +131,8 @@ testing::AssertionResult IsAt(POINT place, POINT expected)
 {
     if (place.x == expected.x && place.y == expected.y)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "at " << place.x << "," << place.y << ", not "
-                                       << expected.x << "," << expected.y;
+    return testing::AssertionFailure()
+           << "at " << place.x << "," << place.y << ", not " << expected.x << "," << expected.y;
 }
 
 TEST_F(ClockPlaceTest, EveryChangeOfTheDisplaysPushesTheClockOnAndTheNextBringsItBack)

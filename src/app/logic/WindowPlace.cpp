@@ -9,10 +9,10 @@ namespace {
 
 long long Overlap(int Left, int Top, int Right, int Bottom, const MonitorArea& Monitor)
 {
-    const long long width = static_cast<long long>(std::min(Right, Monitor.Right)) -
-                            std::max(Left, Monitor.Left);
-    const long long height = static_cast<long long>(std::min(Bottom, Monitor.Bottom)) -
-                             std::max(Top, Monitor.Top);
+    const long long width =
+        static_cast<long long>(std::min(Right, Monitor.Right)) - std::max(Left, Monitor.Left);
+    const long long height =
+        static_cast<long long>(std::min(Bottom, Monitor.Bottom)) - std::max(Top, Monitor.Top);
     return width > 0 && height > 0 ? width * height : 0;
 }
 
@@ -29,9 +29,9 @@ long long Distance(int Left, int Top, int Right, int Bottom, const MonitorArea& 
 // A sum taken in a wider type, held to the range of an int.
 int SumWithin(int A, int B)
 {
-    return static_cast<int>(
-        std::clamp(static_cast<long long>(A) + B, static_cast<long long>(INT_MIN),
-                   static_cast<long long>(INT_MAX)));
+    return static_cast<int>(std::clamp(static_cast<long long>(A) + B,
+                                       static_cast<long long>(INT_MIN),
+                                       static_cast<long long>(INT_MAX)));
 }
 
 long long Overlap(const PixelRect& Rect, const MonitorArea& Monitor)
@@ -158,8 +158,7 @@ ScreenPlace WindowPlaces::Shown(std::span<const MonitorArea> Monitors) const
     const bool mostlyOnItsMonitor = 2 * Overlap(chosen, *monitor) > whole;
     if (mostlyOnItsMonitor || (visible > 0 && visible >= visible_))
         return {left_, top_, monitor->Dpi};
-    const PixelRect pushed =
-        IntoWorkArea(left_, top_, ScaleToDpi(width_, monitor->Dpi),
-                     ScaleToDpi(height_, monitor->Dpi), *monitor);
+    const PixelRect pushed = IntoWorkArea(left_, top_, ScaleToDpi(width_, monitor->Dpi),
+                                          ScaleToDpi(height_, monitor->Dpi), *monitor);
     return {pushed.Left, pushed.Top, monitor->Dpi};
 }

@@ -10,10 +10,9 @@ namespace {
 int DivideRounded(long long numerator, long long denominator)
 {
     const long long half = denominator / 2;
-    return static_cast<int>(std::clamp(numerator >= 0 ? (numerator + half) / denominator
-                                                      : -((-numerator + half) / denominator),
-                                       static_cast<long long>(INT_MIN),
-                                       static_cast<long long>(INT_MAX)));
+    return static_cast<int>(std::clamp(
+        numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator),
+        static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
 }
 
 } // namespace

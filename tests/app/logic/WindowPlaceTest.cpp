@@ -226,7 +226,9 @@ TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
         {"partly off the screen by choice, through other changes",
          &one,
          {-60, 1000, 96},
-         {{&taskbarLeft, {-60, 1000, 96}}, {&leftOfMain, {-60, 1000, 96}}, {&one, {-60, 1000, 96}}}},
+         {{&taskbarLeft, {-60, 1000, 96}},
+          {&leftOfMain, {-60, 1000, 96}},
+          {&one, {-60, 1000, 96}}}},
         {"mostly off the right edge by choice, the screen made narrower and back",
          &one,
          {1850, 100, 96},
@@ -238,8 +240,8 @@ TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
     };
     for (const Sequence& sequence : sequences) {
         WindowPlaces places;
-        places.Choose(sequence.chosen.Left, sequence.chosen.Top, Width, Height,
-                      sequence.chosen.Dpi, *sequence.chosenOn);
+        places.Choose(sequence.chosen.Left, sequence.chosen.Top, Width, Height, sequence.chosen.Dpi,
+                      *sequence.chosenOn);
         const WindowBounds chosen = places.Chosen();
         int step = 0;
         for (const Step& s : sequence.steps) {

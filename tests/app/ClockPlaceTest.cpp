@@ -165,17 +165,36 @@ TEST_F(ClockPlaceTest, BackOnAMonitorOfAnotherDpiTheClockTakesItsDpi)
     EXPECT_EQ(form->Width(), 162) << "the same layout at the monitor's DPI";
 }
 
-TEST_F(ClockPlaceTest, ClosingAfterAPushWritesThePlaceTheUserChose)
+// Closed, or ended with the session, while pushed: the file keeps the place the user chose.
+TEST_F(ClockPlaceTest, ClosingOrTheSessionsEndAfterAPushWritesThePlaceTheUserChose)
 {
-    ChooseOnTheRight();
-    ChangeTo(One);
-    Settle();
-    ASSERT_EQ(TopLeft().x, Pushed.x);
-    form->Close();
-    EXPECT_EQ(Written("Left"), Chosen.x);
-    EXPECT_EQ(Written("Top"), Chosen.y);
-    EXPECT_EQ(Written("Width"), 162);
-    EXPECT_EQ(Written("PixelsPerInch"), 96);
+    const std::function<void(TfrmMain*)> endings[] = {
+        [](TfrmMain* form) { form->pomExit->Click(); },
+        [](TfrmMain* form) {
+            SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0);
+            SendMessageW(form->Handle(), WM_ENDSESSION, TRUE, 0);
+            // Ending the program is not this test's to do.
+            MSG quit;
+            PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        },
+    };
+    for (const auto& end : endings) {
+        ChooseOnTheRight();
+        ChangeTo(One);
+        Settle();
+        ASSERT_EQ(TopLeft().x, Pushed.x);
+        end(form);
+        EXPECT_EQ(Written("Left"), Chosen.x);
+        EXPECT_EQ(Written("Top"), Chosen.y);
+        EXPECT_EQ(Written("Width"), 162);
+        EXPECT_EQ(Written("PixelsPerInch"), 96);
+        // A new clock for the next way, from no file.
+        delete form;
+        DeleteFileW(Wide(SettingsPath()).c_str());
+        form = new TfrmMain(Application);
+        form->Show();
+        form->MonitorLayout = [this] { return layout; };
+    }
 }
 
 // Moved by the user while pushed, the clock stays where the user put it when the monitor comes

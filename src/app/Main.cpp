@@ -136,6 +136,8 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
         pomOpacityLevels[i]->SetRadioItem(true);
     }
     pomOpacityLevels[0]->SetChecked(true);
+    pomClickThrough =
+        NewMenuItem(pomWindow, u8"クリックを透過(&C)", &TfrmMain::pomClickThroughClick);
     pomVisible = NewMenuItem(pomWindow, u8"非表示(&V)", &TfrmMain::pomVisibleClick);
     N3 = NewMenuItem(root, u8"-");
     pomHelp2 = NewMenuItem(root, u8"ヘルプ！(&H)");
@@ -352,6 +354,9 @@ void TfrmMain::ReadSettings()
     SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), bounds.right, bounds.bottom);
     BringOnScreen();
     readInteger("Window", "Opacity", 100, [this](int Value) { SetOpacity(Value); });
+    pomClickThrough->SetChecked(ini.ReadBool("Window", "ClickThrough", false));
+    UpdateClickThrough();
+    applied("Window", "ClickThrough");
     StartupMark("settings: window bounds");
 
     auto readLine = [&](const char* section, TShadowLabel* line, int top) {
@@ -409,6 +414,7 @@ void TfrmMain::WriteSettings()
     writeInteger("Window", "Width", Width());
     writeBool("Window", "StayOn", pomStayOn->Checked());
     writeInteger("Window", "Opacity", opacity_);
+    writeBool("Window", "ClickThrough", pomClickThrough->Checked());
 
     auto writeLine = [&](const char* section, TShadowLabel* line) {
         TLineStyle::Of(line).Write(ini, section,
@@ -547,6 +553,8 @@ std::string TfrmMain::TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Loc
     std::string tip = "QIM\n" + LongDate(Local) + '\n' + TimeLineText(Local);
     if (shlIT->Visible())
         tip += '\n' + ITLineText(Universal);
+    if (ClickThrough())
+        tip += Utf8(u8"\nクリック透過中 (このアイコンのメニューで解除)");
     return tip;
 }
 
@@ -643,7 +651,13 @@ void TfrmMain::pomStayOnClick(TObject*)
     // The check mark follows the style before the icon goes back: a shell that refuses the icon
     // must not leave the two apart.
     pomStayOn->SetChecked(!pomStayOn->Checked());
-    TrayIcon1->SetVisible(true);
+    try {
+        TrayIcon1->SetVisible(true);
+    } catch (const ENotifyIconError&) {
+        UpdateClickThrough();
+        throw;
+    }
+    UpdateClickThrough();
 }
 
 void TfrmMain::PopupMenu1Popup(TObject*)
@@ -662,6 +676,23 @@ void TfrmMain::pomOpacityClick(TObject* Sender)
     for (size_t i = 0; i < OpacityLevels.size(); ++i)
         if (Sender == pomOpacityLevels[i])
             SetOpacity(OpacityLevels[i]);
+}
+
+void TfrmMain::pomClickThroughClick(TObject*)
+{
+    pomClickThrough->SetChecked(!pomClickThrough->Checked());
+    UpdateClickThrough();
+}
+
+void TfrmMain::UpdateClickThrough()
+{
+    // Without the icon nothing could take the clicks back: this run takes them, whatever comes.
+    if (!TrayIcon1->Registered())
+        trayMissing_ = true;
+    pomClickThrough->SetEnabled(!trayMissing_);
+    SetClickThrough(pomClickThrough->Checked() && !trayMissing_);
+    if (ClickThrough())
+        Dragging = false;
 }
 
 void TfrmMain::SetOpacity(int Percent)

@@ -37,6 +37,7 @@ public:
     TMenuItem* pomOpacity;
     // "100%" down to "50%", in the order of OpacityLevels.
     std::array<TMenuItem*, 6> pomOpacityLevels{};
+    TMenuItem* pomClickThrough;
     TMenuItem* pomVisible;
     TMenuItem* N3;
     TMenuItem* pomHelp2;
@@ -73,6 +74,7 @@ public:
     void PopupMenu1Popup(TObject* Sender);
     void pomStartupClick(TObject* Sender);
     void pomOpacityClick(TObject* Sender);
+    void pomClickThroughClick(TObject* Sender);
     void pomCFindClick(TObject* Sender);
     void pomWFindClick(TObject* Sender);
     void pomHelpClick(TObject* Sender);
@@ -123,6 +125,9 @@ private:
     // Runs Timer1 only while the clock can be seen: Shown, in an active session, on a display
     // that is on. A clock that comes into sight ticks at once.
     void UpdateTicking(bool Shown);
+    // Clicks pass through as "クリックを透過(&C)" says, while the tray icon is there to take them
+    // back.
+    void UpdateClickThrough();
     std::string TimeLineText(const SYSTEMTIME& Local) const;
     std::string TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const;
     // Moves the window by the arrow keys: one pixel, ten with Ctrl. False for other keys.
@@ -140,6 +145,8 @@ private:
     bool settingsUnread_ = false;
     bool settingsWritten_ = false;
     int opacity_ = 100;
+    // The tray icon could not be shown in this run: the clock takes clicks until it ends.
+    bool trayMissing_ = false;
     // When assistive technology was last told of a new value (GetTickCount64).
     ULONGLONG valueNotified_ = 0;
 };

@@ -211,25 +211,9 @@ int commandKeep()
     return 0;
 }
 
-// Wine's notification area (in its desktop process) shows each icon in a window of its own.
-HWND firstTrayIcon()
-{
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM param) {
-            HWND icon = FindWindowExA(window, nullptr, "__winex11_tray_icon", nullptr);
-            if (!icon)
-                return TRUE;
-            *reinterpret_cast<HWND*>(param) = icon;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 int commandTray(DWORD timeoutMs)
 {
-    HWND icon = firstTrayIcon();
+    HWND icon = FirstTrayIcon();
     if (!icon) {
         std::fprintf(stderr, "qimdrive: no tray icon\n");
         return 1;

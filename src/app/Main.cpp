@@ -185,6 +185,11 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 
     ScreenWatch1 = new TScreenWatch(this);
     ScreenWatch1->OnChange = [this](TObject*) { UpdateTicking(Visible()); };
+    ForegroundWatch1 = new TForegroundWatch(this, this);
+    ForegroundWatch1->OnChange = [this](TObject*) {
+        StepAside();
+        UpdateTicking(Visible());
+    };
     StartupMark("frmMain components");
     EndLayout();
 }
@@ -540,12 +545,22 @@ std::string TfrmMain::TimeLineText(const SYSTEMTIME& Local) const
 
 void TfrmMain::UpdateTicking(bool Shown)
 {
-    const bool seen = Shown && ScreenWatch1->Seen();
+    const bool seen = Shown && ScreenWatch1->Seen() && !ForegroundWatch1->FullScreen();
     if (seen == Timer1->Enabled())
         return;
     Timer1->SetEnabled(seen);
     if (seen)
         Timer1Timer(this);
+}
+
+void TfrmMain::StepAside()
+{
+    // "Always on top" and its mark stay as the user set them: only the z-order changes.
+    if (FormStyle() != fsStayOnTop || !HandleAllocated())
+        return;
+    const HWND cover = ForegroundWatch1->Cover();
+    SetWindowPos(Handle(), cover ? cover : HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 std::string TfrmMain::TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const

@@ -6,6 +6,7 @@
 #include "controls/TrayIcon.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/ExtCtrls.h"
+#include "toolkit/ForegroundWatch.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Menus.h"
 #include "toolkit/ScreenWatch.h"
@@ -52,6 +53,8 @@ public:
     TTrayIcon* TrayIcon1;
     // Whether the session is active and a display on: the clock ticks only while it can be seen.
     TScreenWatch* ScreenWatch1;
+    // Whether a full-screen window covers the clock's monitor: the clock steps behind it.
+    TForegroundWatch* ForegroundWatch1;
 
     // True while a left-button drag of the window or of a line is in progress.
     bool Dragging = false;
@@ -123,8 +126,10 @@ private:
     // How far the pointer has moved on the screen since the press, in pixels.
     POINT DragTravel() const;
     // Runs Timer1 only while the clock can be seen: Shown, in an active session, on a display
-    // that is on. A clock that comes into sight ticks at once.
+    // that is on, not covered by a full-screen window. A clock that comes into sight ticks at once.
     void UpdateTicking(bool Shown);
+    // A clock on top goes behind a full-screen window on its monitor, and back on top after it.
+    void StepAside();
     // Clicks pass through as "クリックを透過(&C)" says, while the tray icon is there to take them
     // back.
     void UpdateClickThrough();

@@ -14,6 +14,8 @@
 //   qimdrive tray [ms]   double-click the first tray icon in Wine's own notification area with the
 //                        real mouse: 0 once the clock window was hidden or shown by it, 1 if
 //                        there is no icon, 2 if the clock window did not change
+//   qimdrive cover [ms]  show a magenta window that fills the screen, in the foreground, as a
+//                        full-screen program does, for ms (default 10 s): 0 once it has closed
 //   qimdrive keep        stay alive with one hidden window until it is closed; keeps a Wine
 //                        session warm so that each test process starts quickly
 #include "support/WindowTest.h"
@@ -211,6 +213,44 @@ int commandKeep()
     return 0;
 }
 
+LRESULT CALLBACK coverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_TIMER:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int commandCover(DWORD timeoutMs)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = coverProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+    windowClass.lpszClassName = "QimDriveCover";
+    HWND window = nullptr;
+    if (RegisterClassA(&windowClass))
+        window = CreateWindowExA(0, windowClass.lpszClassName, "qimdrive cover", WS_POPUP, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                 nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "qimdrive: cannot create the covering window (%lu)\n", GetLastError());
+        return 1;
+    }
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetTimer(window, 1, timeoutMs, nullptr);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
+}
+
 int commandTray(DWORD timeoutMs)
 {
     HWND icon = FirstTrayIcon();
@@ -243,6 +283,8 @@ int main(int argc, char** argv)
         return commandInfo();
     if (std::strcmp(command, "menu") == 0)
         return commandMenu(timeoutArgument(argc, argv));
+    if (std::strcmp(command, "cover") == 0)
+        return commandCover(timeoutArgument(argc, argv));
     if (std::strcmp(command, "keep") == 0)
         return commandKeep();
     if (std::strcmp(command, "tray") == 0)
@@ -252,6 +294,6 @@ int main(int argc, char** argv)
     std::fprintf(
         stderr,
         "usage: qimdrive wait [ms] | close [ms] | info | menu [ms] | drag [steps] | tray [ms] | "
-        "keep\n");
+        "cover [ms] | keep\n");
     return 64;
 }

@@ -193,6 +193,7 @@ TEST_F(FullScreenTest, AFullScreenWindowOnAnotherMonitorLeavesItOnTop)
     ExpectOnTopAndTicking("full screen on the other monitor");
     other.Close();
 
+    ToForeground(form->Handle());
     PlainWindow same(RECT{0, 0, half, height});
     ToForeground(same.Handle());
     EXPECT_TRUE(Covered()) << "full screen on the clock's monitor";

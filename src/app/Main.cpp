@@ -145,6 +145,8 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
         pomOpacityLevels[i]->SetRadioItem(true);
     }
     pomOpacityLevels[0]->SetChecked(true);
+    pomClickThrough =
+        NewMenuItem(pomWindow, u8"クリックを透過(&C)", &TfrmMain::pomClickThroughClick);
     pomVisible = NewMenuItem(pomWindow, u8"非表示(&V)", &TfrmMain::pomVisibleClick);
     N3 = NewMenuItem(root, u8"-");
     pomHelp2 = NewMenuItem(root, u8"ヘルプ！(&H)");
@@ -204,6 +206,11 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
         if (Visible() && !Dragging)
             ShowAtChosenPlace();
     });
+    ForegroundWatch1 = new TForegroundWatch(this, this);
+    ForegroundWatch1->OnChange = [this](TObject*) {
+        StepAside();
+        UpdateTicking(Visible());
+    };
     StartupMark("frmMain components");
     EndLayout();
 }
@@ -389,6 +396,9 @@ void TfrmMain::ReadSettings()
     places_.Choose(place.Left, place.Top, read.Width, read.Height, place.Dpi, Monitors());
     ShowAtChosenPlace();
     readInteger("Window", "Opacity", 100, [this](int Value) { SetOpacity(Value); });
+    pomClickThrough->SetChecked(ini.ReadBool("Window", "ClickThrough", false));
+    UpdateClickThrough();
+    applied("Window", "ClickThrough");
     StartupMark("settings: window bounds");
 
     auto readLine = [&](const char* section, TShadowLabel* line, int top) {
@@ -448,6 +458,7 @@ void TfrmMain::WriteSettings()
     writeInteger("Window", "Width", chosen.Width);
     writeBool("Window", "StayOn", pomStayOn->Checked());
     writeInteger("Window", "Opacity", opacity_);
+    writeBool("Window", "ClickThrough", pomClickThrough->Checked());
 
     auto writeLine = [&](const char* section, TShadowLabel* line) {
         TLineStyle::Of(line).Write(ini, section,
@@ -633,7 +644,7 @@ std::string TfrmMain::TimeLineText(const SYSTEMTIME& Local) const
 
 void TfrmMain::UpdateTicking(bool Shown)
 {
-    const bool seen = Shown && ScreenWatch1->Seen();
+    const bool seen = Shown && ScreenWatch1->Seen() && !ForegroundWatch1->FullScreen();
     if (seen == Timer1->Enabled())
         return;
     Timer1->SetEnabled(seen);
@@ -641,11 +652,23 @@ void TfrmMain::UpdateTicking(bool Shown)
         Timer1Timer(this);
 }
 
+void TfrmMain::StepAside()
+{
+    // "Always on top" and its mark stay as the user set them: only the z-order changes.
+    if (FormStyle() != fsStayOnTop || !HandleAllocated())
+        return;
+    const HWND cover = ForegroundWatch1->Cover();
+    SetWindowPos(Handle(), cover ? cover : HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 std::string TfrmMain::TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const
 {
     std::string tip = "QIM\n" + LongDate(Local) + '\n' + TimeLineText(Local);
     if (shlIT->Visible())
         tip += '\n' + ITLineText(Universal);
+    if (ClickThrough())
+        tip += Utf8(u8"\nクリック透過中 (このアイコンのメニューで解除)");
     return tip;
 }
 
@@ -744,7 +767,13 @@ void TfrmMain::pomStayOnClick(TObject*)
     // The check mark follows the style before the icon goes back: a shell that refuses the icon
     // must not leave the two apart.
     pomStayOn->SetChecked(!pomStayOn->Checked());
-    TrayIcon1->SetVisible(true);
+    try {
+        TrayIcon1->SetVisible(true);
+    } catch (const ENotifyIconError&) {
+        UpdateClickThrough();
+        throw;
+    }
+    UpdateClickThrough();
 }
 
 void TfrmMain::PopupMenu1Popup(TObject*)
@@ -763,6 +792,23 @@ void TfrmMain::pomOpacityClick(TObject* Sender)
     for (size_t i = 0; i < OpacityLevels.size(); ++i)
         if (Sender == pomOpacityLevels[i])
             SetOpacity(OpacityLevels[i]);
+}
+
+void TfrmMain::pomClickThroughClick(TObject*)
+{
+    pomClickThrough->SetChecked(!pomClickThrough->Checked());
+    UpdateClickThrough();
+}
+
+void TfrmMain::UpdateClickThrough()
+{
+    // Without the icon nothing could take the clicks back: this run takes them, whatever comes.
+    if (!TrayIcon1->Registered())
+        trayMissing_ = true;
+    pomClickThrough->SetEnabled(!trayMissing_);
+    SetClickThrough(pomClickThrough->Checked() && !trayMissing_);
+    if (ClickThrough())
+        Dragging = false;
 }
 
 void TfrmMain::SetOpacity(int Percent)

@@ -7,6 +7,7 @@
 #include "controls/TrayIcon.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/ExtCtrls.h"
+#include "toolkit/ForegroundWatch.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Menus.h"
 #include "toolkit/ScreenWatch.h"
@@ -40,6 +41,7 @@ public:
     TMenuItem* pomOpacity;
     // "100%" down to "50%", in the order of OpacityLevels.
     std::array<TMenuItem*, 6> pomOpacityLevels{};
+    TMenuItem* pomClickThrough;
     TMenuItem* pomVisible;
     TMenuItem* N3;
     TMenuItem* pomHelp2;
@@ -59,6 +61,8 @@ public:
     TTimer* PlaceTimer;
     // The monitors as they are now; the system's unless set (tests give layouts of their own).
     std::function<std::vector<MonitorArea>()> MonitorLayout;
+    // Whether a full-screen window covers the clock's monitor: the clock steps behind it.
+    TForegroundWatch* ForegroundWatch1;
 
     // True while a left-button drag of the window or of a line is in progress.
     bool Dragging = false;
@@ -81,6 +85,7 @@ public:
     void PopupMenu1Popup(TObject* Sender);
     void pomStartupClick(TObject* Sender);
     void pomOpacityClick(TObject* Sender);
+    void pomClickThroughClick(TObject* Sender);
     void pomCFindClick(TObject* Sender);
     void pomWFindClick(TObject* Sender);
     void pomHelpClick(TObject* Sender);
@@ -144,8 +149,13 @@ private:
     // How far the pointer has moved on the screen since the press, in pixels.
     POINT DragTravel() const;
     // Runs Timer1 only while the clock can be seen: Shown, in an active session, on a display
-    // that is on. A clock that comes into sight ticks at once.
+    // that is on, not covered by a full-screen window. A clock that comes into sight ticks at once.
     void UpdateTicking(bool Shown);
+    // A clock on top goes behind a full-screen window on its monitor, and back on top after it.
+    void StepAside();
+    // Clicks pass through as "クリックを透過(&C)" says, while the tray icon is there to take them
+    // back.
+    void UpdateClickThrough();
     std::string TimeLineText(const SYSTEMTIME& Local) const;
     std::string TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const;
     // Moves the window by the arrow keys: one pixel, ten with Ctrl. False for other keys.
@@ -167,6 +177,8 @@ private:
     // True while the clock moves itself: the move is no choice of the user, and a DPI change it
     // brings is no display change.
     bool placing_ = false;
+    // The tray icon could not be shown in this run: the clock takes clicks until it ends.
+    bool trayMissing_ = false;
     // When assistive technology was last told of a new value (GetTickCount64).
     ULONGLONG valueNotified_ = 0;
 };

@@ -144,7 +144,7 @@ void TForm::SetAlphaBlend(bool Value)
     if (Value == alphaBlend_)
         return;
     alphaBlend_ = Value;
-    ApplyAlphaBlend();
+    ApplyLayering();
 }
 
 void TForm::SetAlphaBlendValue(BYTE Value)
@@ -152,22 +152,35 @@ void TForm::SetAlphaBlendValue(BYTE Value)
     if (Value == alphaBlendValue_)
         return;
     alphaBlendValue_ = Value;
-    ApplyAlphaBlend();
+    ApplyLayering();
 }
 
-void TForm::ApplyAlphaBlend()
+void TForm::SetClickThrough(bool Value)
+{
+    if (Value == clickThrough_)
+        return;
+    clickThrough_ = Value;
+    ApplyLayering();
+}
+
+void TForm::ApplyLayering()
 {
     if (!HandleAllocated())
         return;
     HWND window = Handle();
     const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
-    if (alphaBlend_) {
-        SetWindowLongW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-        // A layered window that has no attributes is not drawn at all: rather opaque than gone.
-        if (!SetLayeredWindowAttributes(window, 0, alphaBlendValue_, LWA_ALPHA))
-            SetWindowLongW(window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
-    } else if (exStyle & WS_EX_LAYERED) {
-        SetWindowLongW(window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+    // The platform passes clicks through only a window that is both layered and transparent.
+    const LONG transparent = clickThrough_ ? WS_EX_TRANSPARENT : 0;
+    if (alphaBlend_ || clickThrough_) {
+        const LONG layered = (exStyle & ~WS_EX_TRANSPARENT) | WS_EX_LAYERED | transparent;
+        if (layered != exStyle)
+            SetWindowLongW(window, GWL_EXSTYLE, layered);
+        // A layered window that has no attributes is not drawn at all: rather opaque and taking
+        // clicks than gone.
+        if (!SetLayeredWindowAttributes(window, 0, alphaBlend_ ? alphaBlendValue_ : 255, LWA_ALPHA))
+            SetWindowLongW(window, GWL_EXSTYLE, exStyle & ~(WS_EX_LAYERED | WS_EX_TRANSPARENT));
+    } else if (exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) {
+        SetWindowLongW(window, GWL_EXSTYLE, exStyle & ~(WS_EX_LAYERED | WS_EX_TRANSPARENT));
         // No longer redirected, the window must paint itself and its frame on the screen again.
         RedrawWindow(window, nullptr, nullptr,
                      RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -298,7 +311,7 @@ void TForm::CreateHandle()
     }
     if (!icon_.Empty())
         SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Handle()));
-    ApplyAlphaBlend();
+    ApplyLayering();
 }
 
 void TForm::ShowAgain()

@@ -39,6 +39,10 @@ public:
     void SetAlphaBlend(bool Value);
     BYTE AlphaBlendValue() const { return alphaBlendValue_; }
     void SetAlphaBlendValue(BYTE Value);
+    // Every click and wheel turn on the window goes to the window beneath it instead (a layered,
+    // transparent window), at the opacity AlphaBlend gives it.
+    bool ClickThrough() const { return clickThrough_; }
+    void SetClickThrough(bool Value);
     TWindowState WindowState() const { return windowState_; }
     void SetWindowState(TWindowState Value);
     TPosition Position() const { return position_; }
@@ -83,7 +87,8 @@ protected:
 
 private:
     void ShowWindowNow();
-    void ApplyAlphaBlend();
+    // Layered while see-through or letting clicks through; applied to every window made.
+    void ApplyLayering();
     // The width and height that the frame and caption add to the client area.
     SIZE FrameSize();
     // The modal loop's step for one message: the form's keys, then the dialog navigation.
@@ -95,6 +100,7 @@ private:
     TWindowState windowState_ = wsNormal;
     bool alphaBlend_ = false;
     BYTE alphaBlendValue_ = 255;
+    bool clickThrough_ = false;
     TPosition position_ = poDesigned;
     TIcon icon_;
     TModalResult modalResult_ = mrNone;

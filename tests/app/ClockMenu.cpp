@@ -26,7 +26,10 @@ HWND ShownMenuWindow()
 
 } // namespace
 
-void InClockMenu(TfrmMain* form, std::vector<std::function<void()>> steps)
+namespace {
+
+// Runs the steps while `open` runs the menu's loop.
+void InMenu(std::vector<std::function<void()>> steps, const std::function<void()>& open)
 {
     pending = std::move(steps);
     pending.push_back([] {
@@ -34,12 +37,30 @@ void InClockMenu(TfrmMain* form, std::vector<std::function<void()>> steps)
             EndMenu();
     });
     const UINT_PTR timer = SetTimer(nullptr, 0, 40, &RunNextStep);
-    POINT at{form->ClientWidth() - 5, form->ClientHeight() - 5};
-    ClientToScreen(form->Handle(), &at);
-    SendMessageW(form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form->Handle()),
-                 MAKELPARAM(at.x, at.y));
+    open();
     KillTimer(nullptr, timer);
     pending.clear();
+}
+
+} // namespace
+
+void InClockMenu(TfrmMain* form, std::vector<std::function<void()>> steps)
+{
+    InMenu(std::move(steps), [form] {
+        POINT at{form->ClientWidth() - 5, form->ClientHeight() - 5};
+        ClientToScreen(form->Handle(), &at);
+        SendMessageW(form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form->Handle()),
+                     MAKELPARAM(at.x, at.y));
+    });
+}
+
+void InTrayMenu(TfrmMain* form, std::vector<std::function<void()>> steps)
+{
+    InMenu(std::move(steps), [form] {
+        // As the shell reports a right press on the icon to its callback window.
+        SendMessageW(CallbackWindow->Handle(), TrayCallbackMessage,
+                     static_cast<WPARAM>(form->TrayIcon1->IconId()), WM_RBUTTONDOWN);
+    });
 }
 
 void TypeInMenu(char accessKey)

@@ -25,3 +25,6 @@ std::optional<MENUITEMINFOW> ShownMenuItem(std::wstring_view caption);
 
 // The menu steps that choose "不透明度(&T)" and its item of this opacity.
 std::vector<std::function<void()>> ChooseOpacity(int percent);
+
+// The same steps inside the menu that the tray icon opens on a right click.
+void InTrayMenu(TfrmMain* form, std::vector<std::function<void()>> steps);

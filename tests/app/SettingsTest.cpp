@@ -39,6 +39,7 @@ const Key WrittenKeys[] = {
     {"Window", "Width"},
     {"Window", "StayOn"},
     {"Window", "Opacity"},
+    {"Window", "ClickThrough"},
     {"Clock", "FN"},
     {"Clock", "FS"},
     {"Clock", "FC"},
@@ -163,9 +164,9 @@ TEST_F(SettingsTest, FirstCloseWritesEveryKeyWithItsDefault)
     EXPECT_EQ(SettingsFileName, path);
     CloseAndDelete();
     const std::vector<std::string> expected = {
-        "0",        "0",        "96",       "0,0",      "122",     "162", "1",  "100",
-        "Verdana",  "14",       "12632256", "16777215", "8421504", "10",  "16", "Verdana",
-        "14",       "12632256", "16777215", "8421504",  "36",      "16",  "1",  "QIM.BMP"};
+        "0",        "0",        "96",       "0,0",      "122",     "162", "1",      "100",     "0",
+        "Verdana",  "14",       "12632256", "16777215", "8421504", "10",  "16",     "Verdana", "14",
+        "12632256", "16777215", "8421504",  "36",       "16",      "1",   "QIM.BMP"};
     for (size_t i = 0; i < std::size(WrittenKeys); ++i)
         EXPECT_EQ(Get(WrittenKeys[i].section, WrittenKeys[i].name), expected[i])
             << WrittenKeys[i].section << "/" << WrittenKeys[i].name;

@@ -73,7 +73,7 @@ TEST_F(SettingsFile, FirstCloseWritesAllKeysBesideTheProgram)
     ASSERT_NE(clock.WaitForClockWindow(20s), nullptr);
     clock.Close();
     ASSERT_TRUE(clock.WaitForExit(10s));
-    EXPECT_EQ(KeyCount(ini, "Window"), 8);
+    EXPECT_EQ(KeyCount(ini, "Window"), 9);
     EXPECT_EQ(Get("Window", "PixelsPerInch"), "96");
     EXPECT_EQ(Get("Window", "PixelsPerInchPlace"), "0,0");
     EXPECT_EQ(KeyCount(ini, "Clock"), 7);

@@ -30,6 +30,21 @@ RECT WindowRect(HWND window)
     return rect;
 }
 
+HWND FirstTrayIcon()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM param) {
+            HWND icon = FindWindowExA(window, nullptr, "__winex11_tray_icon", nullptr);
+            if (!icon)
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = icon;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;

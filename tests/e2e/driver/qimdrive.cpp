@@ -14,6 +14,8 @@
 //   qimdrive tray [ms]   double-click the first tray icon in Wine's own notification area with the
 //                        real mouse: 0 once the clock window was hidden or shown by it, 1 if
 //                        there is no icon, 2 if the clock window did not change
+//   qimdrive cover [ms]  show a magenta window that fills the screen, in the foreground, as a
+//                        full-screen program does, for ms (default 10 s): 0 once it has closed
 //   qimdrive keep        stay alive with one hidden window until it is closed; keeps a Wine
 //                        session warm so that each test process starts quickly
 //   qimdrive display W H change the display's resolution to W x H pixels (in a Wine virtual
@@ -215,25 +217,47 @@ int commandKeep()
     return 0;
 }
 
-// Wine's notification area (in its desktop process) shows each icon in a window of its own.
-HWND firstTrayIcon()
+LRESULT CALLBACK coverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM param) {
-            HWND icon = FindWindowExA(window, nullptr, "__winex11_tray_icon", nullptr);
-            if (!icon)
-                return TRUE;
-            *reinterpret_cast<HWND*>(param) = icon;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+    switch (message) {
+    case WM_TIMER:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int commandCover(DWORD timeoutMs)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = coverProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+    windowClass.lpszClassName = "QimDriveCover";
+    HWND window = nullptr;
+    if (RegisterClassA(&windowClass))
+        window = CreateWindowExA(0, windowClass.lpszClassName, "qimdrive cover", WS_POPUP, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                 nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "qimdrive: cannot create the covering window (%lu)\n", GetLastError());
+        return 1;
+    }
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetTimer(window, 1, timeoutMs, nullptr);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
 }
 
 int commandTray(DWORD timeoutMs)
 {
-    HWND icon = firstTrayIcon();
+    HWND icon = FirstTrayIcon();
     if (!icon) {
         std::fprintf(stderr, "qimdrive: no tray icon\n");
         return 1;
@@ -301,6 +325,8 @@ int main(int argc, char** argv)
         return commandInfo();
     if (std::strcmp(command, "menu") == 0)
         return commandMenu(timeoutArgument(argc, argv));
+    if (std::strcmp(command, "cover") == 0)
+        return commandCover(timeoutArgument(argc, argv));
     if (std::strcmp(command, "keep") == 0)
         return commandKeep();
     if (std::strcmp(command, "tray") == 0)
@@ -310,6 +336,7 @@ int main(int argc, char** argv)
     if (std::strcmp(command, "display") == 0 && argc > 3)
         return commandDisplay(std::atoi(argv[2]), std::atoi(argv[3]));
     std::fprintf(stderr, "usage: qimdrive [--desktop NAME] wait [ms] | close [ms] | info | "
-                         "menu [ms] | drag [steps] | tray [ms] | keep | display W H\n");
+                         "menu [ms] | drag [steps] | tray [ms] | cover [ms] | keep | "
+                         "display W H\n");
     return 64;
 }

@@ -520,12 +520,25 @@ LRESULT CALLBACK TApplication::WindowProcedure(HWND Window, UINT Msg, WPARAM WPa
 {
     if (Application && Application->handle_.Get() == Window && !Application->hooks_.empty()) {
         LRESULT result = 0;
-        // A hook may unhook itself or others: run a copy.
-        const auto hooks = Application->hooks_;
+        // A hook may unhook itself or others, and the owner of an unhooked one may be gone: each
+        // hook of this message's list runs only while it is still hooked, from a copy of its own.
+        std::vector<int> ids;
+        ids.reserve(Application->hooks_.size());
+        for (const auto& hook : Application->hooks_)
+            ids.push_back(hook.first);
         const bool handled = Guarded(false, [&] {
-            for (const auto& hook : hooks)
-                if (hook.second(Msg, WParam, LParam, result))
+            for (const int id : ids) {
+                if (!Application)
+                    break;
+                const auto& hooks = Application->hooks_;
+                const auto live = std::ranges::find_if(
+                    hooks, [id](const auto& hook) { return hook.first == id; });
+                if (live == hooks.end())
+                    continue;
+                const TWindowHook hook = live->second;
+                if (hook(Msg, WParam, LParam, result))
                     return true;
+            }
             return false;
         });
         if (handled)

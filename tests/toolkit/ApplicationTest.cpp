@@ -199,3 +199,26 @@ TEST(ApplicationObject, ItsOwnWindowIsNeverShown)
     delete dialog;
     delete main;
 }
+
+TEST(ApplicationObject, AHookUnhookedByAnEarlierOneForTheSameMessageIsNotCalled)
+{
+    // A component unhooks in its destructor: a hook that ends another component while a message
+    // is being handed round must not see the ended one's hook called on its freed object.
+    EnsureApplication();
+    constexpr UINT probe = WM_APP + 77;
+    int second = 0;
+    bool secondCalled = false;
+    const int first = Application->HookMainWindow([&](UINT Msg, WPARAM, LPARAM, LRESULT&) {
+        if (Msg == probe)
+            Application->UnhookMainWindow(second);
+        return false;
+    });
+    second = Application->HookMainWindow([&](UINT Msg, WPARAM, LPARAM, LRESULT&) {
+        secondCalled = secondCalled || Msg == probe;
+        return false;
+    });
+    SendMessageW(Application->Handle(), probe, 0, 0);
+    Application->UnhookMainWindow(first);
+    Application->UnhookMainWindow(second);
+    EXPECT_FALSE(secondCalled);
+}

@@ -44,6 +44,9 @@ struct TLineStyle {
 struct TClockStyles {
     TLineStyle Time;
     TLineStyle IT;
+    // The time line's pattern (empty: the regional long time) and the beat's decimals (0 or 2).
+    std::string Format;
+    int Decimals = 0;
 
     bool operator==(const TClockStyles&) const = default;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The clock window: the picture, the two clock lines, the context menu and the clock tick.
 
-#include "app/logic/TimeText.h"
+#include "app/LineText.h"
 #include "controls/ShadoLbl.h"
 #include "controls/TrayIcon.h"
 #include "toolkit/Dialogs.h"
@@ -96,6 +96,13 @@ public:
     // universal time (the same instant) on the Internet Time line.
     void ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local);
 
+    // The time line's own pattern, empty for the regional long time format.
+    const std::string& TimePattern() const { return timePattern_; }
+    void SetTimePattern(std::string Pattern) { timePattern_ = std::move(Pattern); }
+    // The Internet Time line's decimals: 0 or 2; any other value is taken as 0.
+    int BeatDecimals() const { return beatDecimals_; }
+    void SetBeatDecimals(int Decimals);
+
     // The two lines as shown, one a line, for assistive technology.
     std::string AccessibleValue() const override;
 
@@ -128,7 +135,13 @@ private:
     // Moves the window by the arrow keys: one pixel, ten with Ctrl. False for other keys.
     bool MoveByKey(WPARAM Key);
 
-    TimeFormatSettings timeFormat_;
+    // The window grows to hold a line that no longer fits, within the work area.
+    void GrowToShowLines();
+
+    TLocaleTimeText locale_;
+    // The time line's pattern; empty for the regional long time.
+    std::string timePattern_;
+    int beatDecimals_ = 0;
     // At the press: the window's rectangle on the screen, or the pressed line's in the client
     // area, in pixels.
     RECT dragStartRect_{};
@@ -146,9 +159,6 @@ private:
 
 // The opacities the menu offers, in percent.
 inline constexpr std::array<int, 6> OpacityLevels{100, 90, 80, 70, 60, 50};
-
-// The user's long time format from the regional settings.
-TimeFormatSettings UserTimeFormat();
 
 // The settings that a file without them gives: read by the settings read and by the picture read
 // ahead, which must agree.

@@ -339,6 +339,8 @@ void TfrmMain::ReadSettings()
     // A pattern that is none shows the regional time and is kept as it was written.
     timePattern_ = ini.ReadText("Clock", "Format", "");
     applied("Clock", "Format");
+    SetTimeZone(ini.ReadText("Clock", "TimeZone", ""));
+    applied("Clock", "TimeZone");
     readLine("IT", shlIT, ITLineTop);
     shlIT->SetVisible(ini.ReadBool("IT", "Visible", true));
     applied("IT", "Visible");
@@ -396,6 +398,7 @@ void TfrmMain::WriteSettings()
     };
     writeLine("Clock", shlTime);
     writeText("Clock", "Format", timePattern_);
+    writeText("Clock", "TimeZone", timeZoneKey_);
     writeLine("IT", shlIT);
     writeBool("IT", "Visible", shlIT->Visible());
     writeInteger("IT", "Decimals", beatDecimals_);
@@ -444,7 +447,7 @@ void TfrmMain::Timer1Timer(TObject*)
     FILETIME reading{};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
-    const bool read = ReadClock(reading, universal, local);
+    const bool read = ReadClock(reading, universal, local) && InTimeZone(universal, local);
     const ShownLines shown{TimeLineShowsSeconds(timePattern_), shlIT->Visible(), beatDecimals_};
     Timer1->Aim(DelayToNextChange(
         (static_cast<std::uint64_t>(reading.dwHighDateTime) << 32) | reading.dwLowDateTime,
@@ -539,7 +542,7 @@ void TfrmMain::TrayIcon1MouseMove(TObject*, TShiftState, int, int)
     FILETIME reading{};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
-    if (ReadClock(reading, universal, local))
+    if (ReadClock(reading, universal, local) && InTimeZone(universal, local))
         TrayIcon1->SetTipHelp(TrayTip(universal, local));
 }
 
@@ -686,7 +689,7 @@ void TfrmMain::pomOptionClick(TObject*)
     if (!frmOption)
         return;
     const TClockStyles styles{TLineStyle::Of(shlTime), TLineStyle::Of(shlIT), timePattern_,
-                              beatDecimals_};
+                              beatDecimals_, timeZoneKey_};
     std::optional<TClockStyles> edited;
     RunModal([&] { edited = frmOption->Execute(styles); });
     if (!edited)
@@ -695,9 +698,23 @@ void TfrmMain::pomOptionClick(TObject*)
     edited->IT.ApplyTo(shlIT);
     SetTimePattern(edited->Format);
     SetBeatDecimals(edited->Decimals);
+    if (edited->TimeZone != timeZoneKey_)
+        SetTimeZone(edited->TimeZone);
     if (Timer1->Enabled())
         Timer1Timer(this);
     GrowToShowLines();
+}
+
+void TfrmMain::SetTimeZone(std::string Key)
+{
+    // A zone that is no longer on the system shows local time; its name is kept.
+    timeZone_ = FindTimeZone(Key);
+    timeZoneKey_ = std::move(Key);
+}
+
+bool TfrmMain::InTimeZone(const SYSTEMTIME& Universal, SYSTEMTIME& Local) const
+{
+    return !timeZone_ || LocalTimeIn(*timeZone_, Universal, Local);
 }
 
 void TfrmMain::SetBeatDecimals(int Decimals)

@@ -2,6 +2,7 @@
 // The clock window: the picture, the two clock lines, the context menu and the clock tick.
 
 #include "app/LineText.h"
+#include "app/TimeZone.h"
 #include "controls/ShadoLbl.h"
 #include "controls/TrayIcon.h"
 #include "toolkit/Dialogs.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -99,6 +101,11 @@ public:
     // The time line's own pattern, empty for the regional long time format.
     const std::string& TimePattern() const { return timePattern_; }
     void SetTimePattern(std::string Pattern) { timePattern_ = std::move(Pattern); }
+    // The time line's zone by its key name, empty for the system's local time. A name the
+    // system does not know is kept, and the line shows local time.
+    const std::string& TimeZoneKey() const { return timeZoneKey_; }
+    bool TimeZoneFound() const { return timeZone_.has_value(); }
+    void SetTimeZone(std::string Key);
     // The Internet Time line's decimals: 0 or 2; any other value is taken as 0.
     int BeatDecimals() const { return beatDecimals_; }
     void SetBeatDecimals(int Decimals);
@@ -135,6 +142,8 @@ private:
     // Moves the window by the arrow keys: one pixel, ten with Ctrl. False for other keys.
     bool MoveByKey(WPARAM Key);
 
+    // Local turned into the time line's zone, where it has one.
+    bool InTimeZone(const SYSTEMTIME& Universal, SYSTEMTIME& Local) const;
     // The window grows to hold a line that no longer fits, within the work area.
     void GrowToShowLines();
 
@@ -142,6 +151,8 @@ private:
     // The time line's pattern; empty for the regional long time.
     std::string timePattern_;
     int beatDecimals_ = 0;
+    std::string timeZoneKey_;
+    std::optional<TTimeZone> timeZone_;
     // At the press: the window's rectangle on the screen, or the pressed line's in the client
     // area, in pixels.
     RECT dragStartRect_{};

@@ -2,6 +2,7 @@
 
 #include "toolkit/SysUtils.h"
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <initializer_list>
@@ -17,6 +18,8 @@ constexpr int MaximumSize = 72;
 
 // The format box's first item stands for the regional long time format.
 constexpr const char8_t* RegionalFormat = u8"地域の設定";
+// The zone box's first item: the system's own local time.
+constexpr const char8_t* LocalTime = u8"ローカル時刻";
 constexpr const char* Patterns[] = {
     "H:mm:ss", "H:mm", "tt h:mm", "M/d (ddd) H:mm", "yyyy/MM/dd H:mm:ss",
     "yyyy/MM/dd (ddd) H:mm:ss", "dddd H:mm",
@@ -141,7 +144,13 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
         cbFormat->Items()->Add(pattern);
     cbFormat->SetAccessibleName(Utf8(Sections[0].Title) + " " + Utf8(u8"書式"));
     cbFormat->OnChange = [this](TObject*) { ShowSamples(); };
-    lblFormatS = NewControl<TLabel>(this, this, "lblFormatS", 264, 40, 177, 81);
+    Label10 = NewLabel("Label10", 264, 40, 76, u8"タイムゾーン");
+    cbZone = NewControl<TCustomComboBox>(this, this, "cbZone", 264, 56, 177, 23);
+    cbZone->Font()->Assign(Font());
+    cbZone->SetDropDownCount(16);
+    cbZone->SetAccessibleName(Utf8(Sections[0].Title) + " " + Utf8(u8"タイムゾーン"));
+    cbZone->OnChange = [this](TObject*) { ShowSamples(); };
+    lblFormatS = NewControl<TLabel>(this, this, "lblFormatS", 264, 84, 177, 40);
     lblFormatS->Font()->Assign(Font());
     lblFormatS->SetAutoSize(false);
     lblFormatS->SetWordWrap(true);
@@ -179,15 +188,17 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     // buttons; each section's row follows it.
     int tabOrder = 0;
     for (TControl* control : std::initializer_list<TControl*>{
-             Panel1, Panel2, fncbTime, spbTime, sbtTHC, sbtTC, sbtTSC, cbFormat, fncbIT, spbIT,
-             sbtITHC, sbtITC, sbtITSC, cbDecimals, sbtOK, sbtCancel})
+             Panel1, Panel2, fncbTime, spbTime, sbtTHC, sbtTC, sbtTSC, cbFormat, cbZone, fncbIT,
+             spbIT, sbtITHC, sbtITC, sbtITSC, cbDecimals, sbtOK, sbtCancel})
         control->SetTabOrder(tabOrder++);
     for (TSpeedButton* button : {sbtTHC, sbtTC, sbtTSC, sbtITHC, sbtITC, sbtITSC, sbtOK, sbtCancel})
         button->SetTabStop(true);
     cbFormat->SetTabStop(true);
+    cbZone->SetTabStop(true);
     cbDecimals->SetTabStop(true);
     locale_ = TLocaleTimeText::User();
     cbFormat->SetText(Utf8(RegionalFormat));
+    SeedZones("");
     ShowSamples();
     EndLayout();
 }
@@ -291,6 +302,7 @@ std::optional<TClockStyles> TfrmOption::Execute(const TClockStyles& Styles)
     locale_ = TLocaleTimeText::User();
     cbFormat->SetText(Styles.Format.empty() ? Utf8(RegionalFormat) : Styles.Format);
     cbDecimals->SetItemIndex(Styles.Decimals == 2 ? 1 : 0);
+    SeedZones(Styles.TimeZone);
     ShowSamples();
     Timer1->SetEnabled(true);
     const TModalResult result = ShowModal();
@@ -302,7 +314,41 @@ std::optional<TClockStyles> TfrmOption::Execute(const TClockStyles& Styles)
         edited.*line.Style = TLineStyle::Of(this->*line.Preview.Member);
     edited.Format = FormatPattern();
     edited.Decimals = cbDecimals->ItemIndex() == 1 ? 2 : 0;
+    edited.TimeZone = ZoneKey();
     return edited;
+}
+
+void TfrmOption::SeedZones(const std::string& Key)
+{
+    zones_ = SystemTimeZones();
+    TStrings* items = cbZone->Items();
+    items->Clear();
+    items->Add(Utf8(LocalTime));
+    missingZone_.clear();
+    int index = 0;
+    for (size_t i = 0; i < zones_.size(); ++i) {
+        items->Add(zones_[i].Display);
+        if (zones_[i].Key == Key)
+            index = static_cast<int>(i) + 1;
+    }
+    if (!Key.empty() && index == 0) {
+        missingZone_ = Key;
+        items->Insert(1, Key);
+        index = 1;
+    }
+    cbZone->SetItemIndex(index);
+}
+
+std::string TfrmOption::ZoneKey()
+{
+    const int index = cbZone->ItemIndex();
+    const int missing = missingZone_.empty() ? 0 : 1;
+    if (index <= 0)
+        return {};
+    if (missing && index == 1)
+        return missingZone_;
+    const size_t zone = static_cast<size_t>(index - 1 - missing);
+    return zone < zones_.size() ? zones_[zone].Key : std::string();
 }
 
 std::string TfrmOption::FormatPattern() const
@@ -322,8 +368,16 @@ void TfrmOption::ShowSamples()
         !FileTimeToSystemTime(&reading, &universal) ||
         !FileTimeToSystemTime(&localReading, &local))
         return;
+    const std::string key = ZoneKey();
+    const auto zone = std::find_if(zones_.begin(), zones_.end(),
+                                   [&](const TTimeZone& Zone) { return Zone.Key == key; });
+    if (zone != zones_.end() && !LocalTimeIn(*zone, universal, local))
+        return;
     const std::string pattern = FormatPattern();
-    const std::string error = pattern.empty() ? std::string() : PatternError(pattern);
+    std::string error = pattern.empty() ? std::string() : PatternError(pattern);
+    if (error.empty() && !key.empty() && key == missingZone_)
+        error = Utf8(u8"タイムゾーン「") + key +
+                Utf8(u8"」はこのコンピューターにありません。ローカル時刻を表示します。");
     lblFormatS->Font()->SetColor(error.empty() ? clWindowText : clRed);
     lblFormatS->SetCaption(error.empty() ? locale_.TimeLine(pattern, local) : error);
     lblDecimalsS->SetCaption(
@@ -409,8 +463,8 @@ void TfrmOption::KeyDown(WORD& Key, TShiftState Shift)
     // A focused button takes Enter itself.
     if (Key == VK_RETURN && dynamic_cast<TSpeedButton*>(FocusedControl()))
         return;
-    for (TCustomComboBox* box : std::initializer_list<TCustomComboBox*>{fncbTime, fncbIT, cbFormat,
-                                                                         cbDecimals})
+    for (TCustomComboBox* box :
+         std::initializer_list<TCustomComboBox*>{fncbTime, fncbIT, cbFormat, cbZone, cbDecimals})
         if (box->HandleAllocated() && box->DroppedDown())
             return;
     const bool ok = Key == VK_RETURN;

@@ -53,5 +53,17 @@ std::optional<TTimeZone> FindTimeZone(const std::string& Key)
 
 bool LocalTimeIn(const TTimeZone& Zone, const SYSTEMTIME& Universal, SYSTEMTIME& Local)
 {
-    return SystemTimeToTzSpecificLocalTimeEx(&Zone.Information, &Universal, &Local) != FALSE;
+    // The zone's rules of the year, which also hold a rule that changed since. Not
+    // SystemTimeToTzSpecificLocalTimeEx, which does the same: Wine has it only as a stub that
+    // ends the process.
+    auto* zone = const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(&Zone.Information);
+    const auto convert = [&](WORD Year) {
+        TIME_ZONE_INFORMATION rules{};
+        return GetTimeZoneInformationForYear(Year, zone, &rules) &&
+               SystemTimeToTzSpecificLocalTime(&rules, &Universal, &Local);
+    };
+    // Around the new year the local year may differ from the universal one: its rules hold.
+    if (!convert(Universal.wYear))
+        return false;
+    return Local.wYear == Universal.wYear || convert(Local.wYear);
 }

@@ -20,5 +20,6 @@ std::vector<TTimeZone> SystemTimeZones();
 // The zone of that key name, if the system still has it.
 std::optional<TTimeZone> FindTimeZone(const std::string& Key);
 
-// A universal time as the local time of a zone. False when the system cannot convert it.
+// A universal time as the local time of a zone, by the zone's rules of that year. False when the
+// system cannot convert it.
 bool LocalTimeIn(const TTimeZone& Zone, const SYSTEMTIME& Universal, SYSTEMTIME& Local);

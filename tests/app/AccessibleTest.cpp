@@ -181,6 +181,8 @@ TEST_F(AccessibleTest, EveryControlOfTheOptionsDialogHasANameAndRole)
         {dialog.Bevel5, {clock, ROLE_SYSTEM_STATICTEXT}},
         {dialog.Label8, {Utf8(u8"書式"), ROLE_SYSTEM_STATICTEXT}},
         {dialog.cbFormat, {clock + " " + Utf8(u8"書式"), ROLE_SYSTEM_COMBOBOX}},
+        {dialog.Label10, {Utf8(u8"タイムゾーン"), ROLE_SYSTEM_STATICTEXT}},
+        {dialog.cbZone, {clock + " " + Utf8(u8"タイムゾーン"), ROLE_SYSTEM_COMBOBOX}},
         {dialog.lblFormatS, {dialog.lblFormatS->Caption(), ROLE_SYSTEM_STATICTEXT}},
         {dialog.Bevel6, {it, ROLE_SYSTEM_STATICTEXT}},
         {dialog.Label9, {Utf8(u8"小数"), ROLE_SYSTEM_STATICTEXT}},

@@ -168,7 +168,8 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
         {d.Label6, &d, {136, 224, 0, 0}},
         // Beside the sections: the time line's format and the beat's decimals.
         {d.Bevel5, &d, {256, 0, 193, 129}},  {d.Label8, &d, {264, 16, 0, 0}},
-        {d.cbFormat, &d, {296, 8, 145, 23}}, {d.lblFormatS, &d, {264, 40, 177, 81}},
+        {d.cbFormat, &d, {296, 8, 145, 23}}, {d.lblFormatS, &d, {264, 84, 177, 40}},
+        {d.Label10, &d, {264, 40, 0, 0}},    {d.cbZone, &d, {264, 56, 177, 23}},
         {d.Bevel6, &d, {256, 136, 193, 129}}, {d.Label9, &d, {264, 152, 0, 0}},
         {d.cbDecimals, &d, {296, 144, 145, 23}}, {d.lblDecimalsS, &d, {264, 176, 177, 12}},
     };
@@ -188,7 +189,7 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
         {d.Label5, u8"色"},     {d.Label2, u8"インターネット"},
         {d.Label7, u8"タイム"}, {d.Label4, u8"サイズ"},
         {d.Label6, u8"色"},     {d.Label8, u8"書式"},
-        {d.Label9, u8"小数"}};
+        {d.Label9, u8"小数"},   {d.Label10, u8"タイムゾーン"}};
     for (auto [label, caption] : labels) {
         EXPECT_EQ(label->Caption(), Utf8(caption));
         EXPECT_EQ(label->Font()->Style(), TFontStyles{fsBold});
@@ -237,8 +238,9 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     EXPECT_EQ(d.Panel2->TabOrder(), 1);
     // Tab walks the controls in reading order, the flat buttons among them, and round again.
     const std::vector<TControl*> readingOrder{
-        d.fncbTime, d.spbTime, d.sbtTHC,  d.sbtTC,  d.sbtTSC,     d.cbFormat, d.fncbIT,
-        d.spbIT,    d.sbtITHC, d.sbtITC,  d.sbtITSC, d.cbDecimals, d.sbtOK,    d.sbtCancel};
+        d.fncbTime, d.spbTime, d.sbtTHC, d.sbtTC,    d.sbtTSC,     d.cbFormat, d.cbZone,
+        d.fncbIT,   d.spbIT,   d.sbtITHC, d.sbtITC, d.sbtITSC,    d.cbDecimals, d.sbtOK,
+        d.sbtCancel};
     std::vector<TControl*> order;
     TControl* walk = nullptr;
     for (size_t i = 0; i <= readingOrder.size(); ++i)
@@ -249,11 +251,12 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     // The windows stand in the same order for the dialog manager.
     HWND window = nullptr;
     std::vector<HWND> windows;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         windows.push_back(window = GetNextDlgTabItem(d.Handle(), window, FALSE));
     EXPECT_EQ(windows, (std::vector<HWND>{d.fncbTime->Handle(), d.spbTime->Handle(),
-                                          d.cbFormat->Handle(), d.fncbIT->Handle(),
-                                          d.spbIT->Handle(), d.cbDecimals->Handle()}));
+                                          d.cbFormat->Handle(), d.cbZone->Handle(),
+                                          d.fncbIT->Handle(), d.spbIT->Handle(),
+                                          d.cbDecimals->Handle()}));
 }
 
 TEST_F(OptionTest, TheKeyboardAloneEditsALineWhichEnterAppliesAndEscapeDoesNot)
@@ -280,7 +283,7 @@ TEST_F(OptionTest, TheKeyboardAloneEditsALineWhichEnterAppliesAndEscapeDoesNot)
         RunStepsWhen({
             [&] {
                 visited.push_back(frmOption->FocusedControl());
-                for (int i = 0; i < 9; ++i)
+                for (int i = 0; i < 10; ++i)
                     PressKey(VK_TAB);
                 return true;
             },
@@ -512,9 +515,82 @@ TEST_F(OptionTest, APatternThatCannotBeUsedIsNotTakenAndTheRowSaysWhy)
     EXPECT_EQ(form->shlTime->Caption(), NowIn(""));
 }
 
+namespace {
+
+// The hour of now in a zone (the local one for none), as the pattern "H" shows it.
+std::string HourIn(const std::optional<TTimeZone>& zone)
+{
+    SYSTEMTIME universal{}, local{};
+    GetSystemTime(&universal);
+    GetLocalTime(&local);
+    if (zone)
+        LocalTimeIn(*zone, universal, local);
+    return std::to_string(local.wHour);
+}
+
+} // namespace
+
+TEST_F(OptionTest, AZonePickedInTheRowShowsItsTimeOnTheTimeLineButNotOnTheInternetTimeLine)
+{
+    const char* const key = "GMT Standard Time";
+    const std::optional<TTimeZone> london = FindTimeZone(key);
+    ASSERT_TRUE(london.has_value());
+    form->SetTimePattern("H");
+    int index = -1;
+    std::string sample;
+    RunStepsWhen({
+        [&] {
+            index = frmOption->cbZone->Items()->IndexOf(london->Display);
+            SetFocus(frmOption->cbZone->Handle());
+            for (int i = 0; i < index; ++i)
+                PressKey(VK_DOWN);
+            return true;
+        },
+        Until([&] { return frmOption->cbZone->ItemIndex() == index; }),
+        [&] {
+            sample = frmOption->lblFormatS->Caption();
+            Click(frmOption->sbtOK);
+            return true;
+        },
+    });
+    form->pomOption->Click();
+    EXPECT_GT(index, 0);
+    EXPECT_EQ(sample, HourIn(london));
+    EXPECT_EQ(form->TimeZoneKey(), key);
+    EXPECT_TRUE(form->TimeZoneFound());
+    EXPECT_EQ(form->shlTime->Caption(), HourIn(london));
+    SYSTEMTIME universal{};
+    GetSystemTime(&universal);
+    EXPECT_EQ(form->shlIT->Caption(), InternetTimeLine(universal, 0));
+    TCloseAction action = caHide;
+    form->FormClose(form, action);
+    EXPECT_EQ(Setting("Clock", "TimeZone"), key);
+}
+
+TEST_F(OptionTest, AZoneTheSystemNoLongerHasShowsLocalTimeAndKeepsItsName)
+{
+    const char* const key = "Atlantis Standard Time";
+    form->SetTimeZone(key);
+    form->SetTimePattern("H");
+    form->Timer1Timer(form);
+    EXPECT_FALSE(form->TimeZoneFound());
+    EXPECT_EQ(form->shlTime->Caption(), HourIn(std::nullopt));
+    std::string said, listed;
+    OpenDialog([&] {
+        said = frmOption->lblFormatS->Caption();
+        listed = frmOption->cbZone->Items()->Strings(frmOption->cbZone->ItemIndex());
+        Click(frmOption->sbtOK);
+    });
+    EXPECT_NE(said.find(key), std::string::npos) << said;
+    EXPECT_NE(said.find(Utf8(u8"ありません")), std::string::npos) << said;
+    EXPECT_EQ(listed, key);
+    EXPECT_EQ(form->TimeZoneKey(), key) << "OK keeps the name";
+    EXPECT_EQ(form->shlTime->Caption(), HourIn(std::nullopt));
+}
+
 TEST_F(OptionTest, TheDialogGivesBackTheEditedStylesOnOkAndNothingOnCancelAndLeavesTheClockAlone)
 {
-    const TClockStyles given{TLineStyle::Of(form->shlTime), TLineStyle::Of(form->shlIT), "", 0};
+    const TClockStyles given{TLineStyle::Of(form->shlTime), TLineStyle::Of(form->shlIT), "", 0, ""};
     RunSteps({[] {
         ClickArrow(frmOption->spbTime, sbUp);
         Click(frmOption->sbtOK);

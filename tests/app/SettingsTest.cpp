@@ -48,6 +48,7 @@ const Key WrittenKeys[] = {
     {"Clock", "Top"},
     {"Clock", "Left"},
     {"Clock", "Format"},
+    {"Clock", "TimeZone"},
     {"IT", "FN"},
     {"IT", "FS"},
     {"IT", "FC"},
@@ -168,7 +169,7 @@ TEST_F(SettingsTest, FirstCloseWritesEveryKeyWithItsDefault)
     const std::vector<std::string> expected = {
         "0",       "0",        "96",       "0,0",      "122",     "162",      "1",
         "100",     "Verdana",  "14",       "12632256", "16777215", "8421504", "10",
-        "16",      "",         "Verdana",  "14",       "12632256", "16777215", "8421504",
+        "16",      "",         "",         "Verdana",  "14",       "12632256", "16777215", "8421504",
         "36",      "16",       "1",        "0",        "QIM.BMP"};
     for (size_t i = 0; i < std::size(WrittenKeys); ++i)
         EXPECT_EQ(Get(WrittenKeys[i].section, WrittenKeys[i].name), expected[i])
@@ -336,6 +337,20 @@ TEST_F(SettingsTest, TheTimeLinesFormatAndTheBeatsDecimalsAreShownAndWrittenBack
         CloseAndDelete();
         EXPECT_EQ(TIniFile(path).ReadText("Clock", "Format", ""), Utf8(c.format));
         EXPECT_EQ(Get("IT", "Decimals"), c.decimalsWritten);
+        RemoveSettings();
+    }
+}
+
+TEST_F(SettingsTest, ATimeZoneIsFoundByItsNameAndOneThatIsGoneIsKept)
+{
+    for (const char* key : {"Tokyo Standard Time", "Atlantis Standard Time"}) {
+        SCOPED_TRACE(key);
+        Put("Clock", "TimeZone", key);
+        Open();
+        EXPECT_EQ(form->TimeZoneKey(), key);
+        EXPECT_EQ(form->TimeZoneFound(), std::string(key) == "Tokyo Standard Time");
+        CloseAndDelete();
+        EXPECT_EQ(Get("Clock", "TimeZone"), key);
         RemoveSettings();
     }
 }

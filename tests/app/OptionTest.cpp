@@ -490,6 +490,24 @@ TEST_F(OptionTest, ATypedPatternAndTheDecimalsShowInTheRowsAndOnlyOkPutsThemOnTh
     }
 }
 
+TEST_F(OptionTest, APatternPickedFromTheFormatListShowsInTheSampleAtOnce)
+{
+    std::string picked, sample;
+    OpenDialog([&] {
+        frmOption->cbFormat->SetItemIndex(1);
+        SetFocus(frmOption->cbFormat->Handle());
+        // The next item down, handled before the call returns: the sample is made while the
+        // list tells of the pick, before the edit field would show it by itself.
+        SendMessageW(frmOption->cbFormat->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+        sample = frmOption->lblFormatS->Caption();
+        picked = frmOption->cbFormat->Text();
+        Click(frmOption->sbtOK);
+    });
+    EXPECT_EQ(picked, "H:mm");
+    EXPECT_EQ(sample, NowIn("H:mm"));
+    EXPECT_EQ(form->TimePattern(), "H:mm");
+}
+
 TEST_F(OptionTest, APatternThatCannotBeUsedIsNotTakenAndTheRowSaysWhy)
 {
     std::string reason;

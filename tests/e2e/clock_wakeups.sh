@@ -3,8 +3,9 @@
 # (WINEDEBUG=+msg) of the real QIM.EXE:
 #   clock_wakeups.sh QIM.EXE
 # With the time line in "H:mm" and the Internet Time line hidden, 61 s bring one or two timer
-# messages (each minute), not one a second. With the Internet Time line to the centibeat, 10 s
-# bring about 11.6 (each 0.864 s).
+# messages (each minute), not one a second. With the Internet Time line to the centibeat, 20 s
+# hold 23 or 24 centibeats (each 0.864 s), more than the 20 or 21 seconds; a timer that came a
+# little early wakes once more for the change it came before.
 # Runs inside the test run's Wine session (scripts/test.sh), as a ctest entry.
 set -euo pipefail
 # shellcheck source=scripts/env.sh
@@ -46,7 +47,7 @@ minutes=$(count_wakeups 61 'Visible=0')
 ((minutes >= 1 && minutes <= 2)) || fail "$minutes timer messages in 61 s for a line in minutes"
 echo "wake-up test: $minutes timer messages in 61 s for a line in minutes"
 
-centibeats=$(count_wakeups 10 'Decimals=2')
-((centibeats >= 9 && centibeats <= 14)) ||
-    fail "$centibeats timer messages in 10 s for centibeats (11.6 expected)"
-echo "wake-up test: $centibeats timer messages in 10 s for centibeats"
+centibeats=$(count_wakeups 20 'Decimals=2')
+((centibeats >= 22 && centibeats <= 32)) ||
+    fail "$centibeats timer messages in 20 s for centibeats (23 expected)"
+echo "wake-up test: $centibeats timer messages in 20 s for centibeats"

@@ -694,6 +694,7 @@ void TfrmMain::pomOptionClick(TObject*)
     RunModal([&] { edited = frmOption->Execute(styles); });
     if (!edited)
         return;
+    const std::array<bool, 2> fitted{LineFits(shlTime), LineFits(shlIT)};
     edited->Time.ApplyTo(shlTime);
     edited->IT.ApplyTo(shlIT);
     SetTimePattern(edited->Format);
@@ -702,7 +703,7 @@ void TfrmMain::pomOptionClick(TObject*)
         SetTimeZone(edited->TimeZone);
     if (Timer1->Enabled())
         Timer1Timer(this);
-    GrowToShowLines();
+    GrowToShowLines(fitted);
 }
 
 void TfrmMain::SetTimeZone(std::string Key)
@@ -722,14 +723,21 @@ void TfrmMain::SetBeatDecimals(int Decimals)
     beatDecimals_ = Decimals == 2 ? 2 : 0;
 }
 
-void TfrmMain::GrowToShowLines()
+bool TfrmMain::LineFits(const TShadowLabel* Line) const
+{
+    return Line->Left() >= 0 && Line->Left() + Line->Width() <= ClientWidth();
+}
+
+void TfrmMain::GrowToShowLines(const std::array<bool, 2>& Fitted)
 {
     // A line that the last change made longer than the window is not cut off silently: the
     // window grows to show it with a margin as wide as the line's left one, within the work area.
+    // A line the user put partly out of the window stays so.
     int wanted = ClientWidth();
-    for (const TShadowLabel* line : {shlTime, shlIT})
-        if (line->Visible() && line->Left() >= 0 && line->Left() < ClientWidth())
-            wanted = std::max(wanted, line->Left() * 2 + line->Width());
+    const std::array<const TShadowLabel*, 2> lines{shlTime, shlIT};
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (Fitted[i] && lines[i]->Visible() && !LineFits(lines[i]))
+            wanted = std::max(wanted, lines[i]->Left() * 2 + lines[i]->Width());
     if (wanted == ClientWidth())
         return;
     const RECT bounds = ScaledBoundsRect();

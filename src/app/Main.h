@@ -144,8 +144,11 @@ private:
 
     // Local turned into the time line's zone, where it has one.
     bool InTimeZone(const SYSTEMTIME& Universal, SYSTEMTIME& Local) const;
-    // The window grows to hold a line that no longer fits, within the work area.
-    void GrowToShowLines();
+    // Whether the line stands wholly inside the client area.
+    bool LineFits(const TShadowLabel* Line) const;
+    // The window grows, within the work area, to hold each of the time and Internet Time lines
+    // that fitted before a change and no longer does.
+    void GrowToShowLines(const std::array<bool, 2>& Fitted);
 
     TLocaleTimeText locale_;
     // The time line's pattern; empty for the regional long time.

@@ -490,6 +490,18 @@ TEST_F(OptionTest, ATypedPatternAndTheDecimalsShowInTheRowsAndOnlyOkPutsThemOnTh
     }
 }
 
+TEST_F(OptionTest, ALineTheUserPutPartlyOutOfTheWindowDoesNotWidenIt)
+{
+    form->shlTime->SetLeft(form->ClientWidth() - 10);
+    const int width = form->Width();
+    OpenDialog([&] {
+        frmOption->cbFormat->SetText("yyyy/MM/dd H:mm");
+        Click(frmOption->sbtOK);
+    });
+    EXPECT_EQ(form->TimePattern(), "yyyy/MM/dd H:mm");
+    EXPECT_EQ(form->Width(), width);
+}
+
 TEST_F(OptionTest, APatternPickedFromTheFormatListShowsInTheSampleAtOnce)
 {
     std::string picked, sample;

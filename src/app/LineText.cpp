@@ -12,8 +12,7 @@ std::string LocaleText(LCTYPE Type, const char* Fallback)
 {
     wchar_t buffer[80];
     const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, Type, buffer, std::size(buffer));
-    return length > 0 ? Utf8(std::wstring_view(buffer, static_cast<size_t>(length - 1)))
-                      : Fallback;
+    return length > 0 ? Utf8(std::wstring_view(buffer, static_cast<size_t>(length - 1))) : Fallback;
 }
 
 // The era as the platform writes it for the date: "g" of today. (Wine writes the era once per
@@ -23,8 +22,7 @@ std::string EraName()
     SYSTEMTIME today{};
     GetLocalTime(&today);
     wchar_t era[40];
-    const int length =
-        GetDateFormatW(LOCALE_USER_DEFAULT, 0, &today, L"g", era, std::size(era));
+    const int length = GetDateFormatW(LOCALE_USER_DEFAULT, 0, &today, L"g", era, std::size(era));
     return length > 0 ? Utf8(std::wstring_view(era, static_cast<size_t>(length - 1))) : "";
 }
 

@@ -450,8 +450,7 @@ void TfrmMain::Timer1Timer(TObject*)
     const bool read = ReadClock(reading, universal, local) && InTimeZone(universal, local);
     const ShownLines shown{TimeLineShowsSeconds(timePattern_), shlIT->Visible(), beatDecimals_};
     Timer1->Aim(DelayToNextChange(
-        (static_cast<std::uint64_t>(reading.dwHighDateTime) << 32) | reading.dwLowDateTime,
-        shown));
+        (static_cast<std::uint64_t>(reading.dwHighDateTime) << 32) | reading.dwLowDateTime, shown));
     if (read)
         ShowTime(universal, local);
 }

@@ -21,8 +21,13 @@ constexpr const char8_t* RegionalFormat = u8"地域の設定";
 // The zone box's first item: the system's own local time.
 constexpr const char8_t* LocalTime = u8"ローカル時刻";
 constexpr const char* Patterns[] = {
-    "H:mm:ss", "H:mm", "tt h:mm", "M/d (ddd) H:mm", "yyyy/MM/dd H:mm:ss",
-    "yyyy/MM/dd (ddd) H:mm:ss", "dddd H:mm",
+    "H:mm:ss",
+    "H:mm",
+    "tt h:mm",
+    "M/d (ddd) H:mm",
+    "yyyy/MM/dd H:mm:ss",
+    "yyyy/MM/dd (ddd) H:mm:ss",
+    "dddd H:mm",
 };
 // The decimals box's items, in the order of their decimals 0 and 2.
 constexpr const char* DecimalsItems[] = {"@000", "@000.00"};
@@ -365,8 +370,7 @@ void TfrmOption::ShowSamples()
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
     if (!FileTimeToLocalFileTime(&reading, &localReading) ||
-        !FileTimeToSystemTime(&reading, &universal) ||
-        !FileTimeToSystemTime(&localReading, &local))
+        !FileTimeToSystemTime(&reading, &universal) || !FileTimeToSystemTime(&localReading, &local))
         return;
     const std::string key = ZoneKey();
     const auto zone = std::find_if(zones_.begin(), zones_.end(),
@@ -380,8 +384,7 @@ void TfrmOption::ShowSamples()
                 Utf8(u8"」はこのコンピューターにありません。ローカル時刻を表示します。");
     lblFormatS->Font()->SetColor(error.empty() ? clWindowText : clRed);
     lblFormatS->SetCaption(error.empty() ? locale_.TimeLine(pattern, local) : error);
-    lblDecimalsS->SetCaption(
-        InternetTimeLine(universal, cbDecimals->ItemIndex() == 1 ? 2 : 0));
+    lblDecimalsS->SetCaption(InternetTimeLine(universal, cbDecimals->ItemIndex() == 1 ? 2 : 0));
 }
 
 void TfrmOption::Seed(const Section& Line, const TLineStyle& Style)

@@ -27,9 +27,8 @@ std::vector<TTimeZone> SystemTimeZones()
         // system gives none.
         wchar_t display[128] = {};
         DWORD size = sizeof display;
-        const std::wstring path =
-            L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\" +
-            std::wstring(information.TimeZoneKeyName);
+        const std::wstring path = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\" +
+                                  std::wstring(information.TimeZoneKeyName);
         if (RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), L"Display", RRF_RT_REG_SZ, nullptr,
                          display, &size) == ERROR_SUCCESS)
             zone.Display = Text(display, std::size(display));

@@ -14,8 +14,8 @@ namespace {
 std::string PlatformDate(const SYSTEMTIME& time, const char* picture)
 {
     wchar_t text[200];
-    const int length = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time,
-                                       Wide(picture).c_str(), text, std::size(text), nullptr);
+    const int length = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time, Wide(picture).c_str(),
+                                       text, std::size(text), nullptr);
     EXPECT_GT(length, 0) << picture;
     return length > 0 ? Utf8(std::wstring_view(text, static_cast<size_t>(length - 1))) : "";
 }
@@ -42,8 +42,8 @@ TEST(LineText, APatternReadsAsThePlatformFormatsIt)
         {2025, 6, 1, 30, 23, 59, 59, 0}, {2000, 5, 2, 2, 11, 30, 1, 0},
         {2026, 3, 6, 14, 0, 9, 9, 0},
     };
-    const char* datePictures[] = {"yyyy/MM/dd (ddd)", "yy yyyy", "M MM MMM MMMM",
-                                  "d dd ddd dddd",    "d MMMM",    "g yyyy", "g yy"};
+    const char* datePictures[] = {"yyyy/MM/dd (ddd)", "yy yyyy", "M MM MMM MMMM", "d dd ddd dddd",
+                                  "d MMMM",           "g yyyy",  "g yy"};
     const char* timePictures[] = {"H:mm:ss", "HH:mm", "h hh tt", "t h:m:s", "'o''clock' H"};
     for (const SYSTEMTIME& moment : moments) {
         SCOPED_TRACE(testing::Message() << moment.wYear << "-" << moment.wMonth << "-"

@@ -303,12 +303,9 @@ TEST_F(ClockTickTest, TheNextTickIsAimedAtTheNextChangeOfWhatTheLinesShow)
     // 12:00:05.003 UTC is 46805.003 s into the Internet Time day: beat 541 (541.72), which ends
     // at the whole second 46829, 23.997 s later; the next minute is 54.997 s away.
     const Case cases[] = {
-        {"", true, 0, 999, "@541"},
-        {"H:mm", false, 0, 54'999, ""},
-        {"H:mm", true, 0, 23'999, "@541"},
-        {"yyyy/MM/dd", true, 2, 471, "@541.72"},
-        {"H:mm:ss", true, 2, 471, "@541.72"},
-        {"H:mm:ss", true, 0, 999, "@541"},
+        {"", true, 0, 999, "@541"},           {"H:mm", false, 0, 54'999, ""},
+        {"H:mm", true, 0, 23'999, "@541"},    {"yyyy/MM/dd", true, 2, 471, "@541.72"},
+        {"H:mm:ss", true, 2, 471, "@541.72"}, {"H:mm:ss", true, 0, 999, "@541"},
     };
     const SYSTEMTIME reading = Utc(2026, 12, 16, 12, 0, 5, 3);
     for (const Case& c : cases) {

@@ -152,26 +152,44 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
         RECT bounds; // left, top, width, height
     };
     const Place places[] = {
-        {d.Bevel3, &d, {0, 0, 249, 129}},    {d.fncbTime, &d, {88, 8, 153, 25}},
-        {d.Panel1, &d, {8, 40, 121, 81}},    {d.shlTimeS, d.Panel1, {4, 4, 0, 0}},
-        {d.lblTimeS, &d, {192, 40, 25, 12}}, {d.spbTime, &d, {224, 40, 17, 25}},
-        {d.sbtTHC, &d, {152, 72, 73, 17}},   {d.sbtTC, &d, {160, 88, 73, 17}},
-        {d.sbtTSC, &d, {168, 104, 73, 17}},  {d.Bevel4, &d, {0, 136, 249, 129}},
-        {d.fncbIT, &d, {88, 144, 153, 25}},  {d.Panel2, &d, {8, 176, 121, 81}},
-        {d.shlITS, d.Panel2, {5, 4, 0, 0}},  {d.lblITS, &d, {192, 176, 25, 12}},
-        {d.spbIT, &d, {224, 176, 17, 25}},   {d.sbtITHC, &d, {152, 208, 73, 17}},
-        {d.sbtITC, &d, {160, 224, 73, 17}},  {d.sbtITSC, &d, {168, 240, 73, 17}},
-        {d.sbtOK, &d, {96, 272, 65, 25}},    {d.sbtCancel, &d, {176, 272, 65, 25}},
-        {d.Label1, &d, {56, 16, 0, 0}},      {d.Label3, &d, {136, 40, 0, 0}},
-        {d.Label5, &d, {136, 88, 0, 0}},     {d.Label2, &d, {8, 144, 0, 0}},
-        {d.Label7, &d, {48, 160, 0, 0}},     {d.Label4, &d, {136, 176, 0, 0}},
+        {d.Bevel3, &d, {0, 0, 249, 129}},
+        {d.fncbTime, &d, {88, 8, 153, 25}},
+        {d.Panel1, &d, {8, 40, 121, 81}},
+        {d.shlTimeS, d.Panel1, {4, 4, 0, 0}},
+        {d.lblTimeS, &d, {192, 40, 25, 12}},
+        {d.spbTime, &d, {224, 40, 17, 25}},
+        {d.sbtTHC, &d, {152, 72, 73, 17}},
+        {d.sbtTC, &d, {160, 88, 73, 17}},
+        {d.sbtTSC, &d, {168, 104, 73, 17}},
+        {d.Bevel4, &d, {0, 136, 249, 129}},
+        {d.fncbIT, &d, {88, 144, 153, 25}},
+        {d.Panel2, &d, {8, 176, 121, 81}},
+        {d.shlITS, d.Panel2, {5, 4, 0, 0}},
+        {d.lblITS, &d, {192, 176, 25, 12}},
+        {d.spbIT, &d, {224, 176, 17, 25}},
+        {d.sbtITHC, &d, {152, 208, 73, 17}},
+        {d.sbtITC, &d, {160, 224, 73, 17}},
+        {d.sbtITSC, &d, {168, 240, 73, 17}},
+        {d.sbtOK, &d, {96, 272, 65, 25}},
+        {d.sbtCancel, &d, {176, 272, 65, 25}},
+        {d.Label1, &d, {56, 16, 0, 0}},
+        {d.Label3, &d, {136, 40, 0, 0}},
+        {d.Label5, &d, {136, 88, 0, 0}},
+        {d.Label2, &d, {8, 144, 0, 0}},
+        {d.Label7, &d, {48, 160, 0, 0}},
+        {d.Label4, &d, {136, 176, 0, 0}},
         {d.Label6, &d, {136, 224, 0, 0}},
         // Beside the sections: the time line's format and the beat's decimals.
-        {d.Bevel5, &d, {256, 0, 193, 129}},  {d.Label8, &d, {264, 16, 0, 0}},
-        {d.cbFormat, &d, {296, 8, 145, 23}}, {d.lblFormatS, &d, {264, 84, 177, 40}},
-        {d.Label10, &d, {264, 40, 0, 0}},    {d.cbZone, &d, {264, 56, 177, 23}},
-        {d.Bevel6, &d, {256, 136, 193, 129}}, {d.Label9, &d, {264, 152, 0, 0}},
-        {d.cbDecimals, &d, {296, 144, 145, 23}}, {d.lblDecimalsS, &d, {264, 176, 177, 12}},
+        {d.Bevel5, &d, {256, 0, 193, 129}},
+        {d.Label8, &d, {264, 16, 0, 0}},
+        {d.cbFormat, &d, {296, 8, 145, 23}},
+        {d.lblFormatS, &d, {264, 84, 177, 40}},
+        {d.Label10, &d, {264, 40, 0, 0}},
+        {d.cbZone, &d, {264, 56, 177, 23}},
+        {d.Bevel6, &d, {256, 136, 193, 129}},
+        {d.Label9, &d, {264, 152, 0, 0}},
+        {d.cbDecimals, &d, {296, 144, 145, 23}},
+        {d.lblDecimalsS, &d, {264, 176, 177, 12}},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.control->Name());
@@ -238,9 +256,8 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     EXPECT_EQ(d.Panel2->TabOrder(), 1);
     // Tab walks the controls in reading order, the flat buttons among them, and round again.
     const std::vector<TControl*> readingOrder{
-        d.fncbTime, d.spbTime, d.sbtTHC, d.sbtTC,    d.sbtTSC,     d.cbFormat, d.cbZone,
-        d.fncbIT,   d.spbIT,   d.sbtITHC, d.sbtITC, d.sbtITSC,    d.cbDecimals, d.sbtOK,
-        d.sbtCancel};
+        d.fncbTime, d.spbTime, d.sbtTHC, d.sbtTC,   d.sbtTSC,     d.cbFormat, d.cbZone,   d.fncbIT,
+        d.spbIT,    d.sbtITHC, d.sbtITC, d.sbtITSC, d.cbDecimals, d.sbtOK,    d.sbtCancel};
     std::vector<TControl*> order;
     TControl* walk = nullptr;
     for (size_t i = 0; i <= readingOrder.size(); ++i)
@@ -253,10 +270,10 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     std::vector<HWND> windows;
     for (int i = 0; i < 7; ++i)
         windows.push_back(window = GetNextDlgTabItem(d.Handle(), window, FALSE));
-    EXPECT_EQ(windows, (std::vector<HWND>{d.fncbTime->Handle(), d.spbTime->Handle(),
-                                          d.cbFormat->Handle(), d.cbZone->Handle(),
-                                          d.fncbIT->Handle(), d.spbIT->Handle(),
-                                          d.cbDecimals->Handle()}));
+    EXPECT_EQ(windows,
+              (std::vector<HWND>{d.fncbTime->Handle(), d.spbTime->Handle(), d.cbFormat->Handle(),
+                                 d.cbZone->Handle(), d.fncbIT->Handle(), d.spbIT->Handle(),
+                                 d.cbDecimals->Handle()}));
 }
 
 TEST_F(OptionTest, TheKeyboardAloneEditsALineWhichEnterAppliesAndEscapeDoesNot)

@@ -167,10 +167,9 @@ TEST_F(SettingsTest, FirstCloseWritesEveryKeyWithItsDefault)
     EXPECT_EQ(SettingsFileName, path);
     CloseAndDelete();
     const std::vector<std::string> expected = {
-        "0",       "0",        "96",       "0,0",      "122",     "162",      "1",
-        "100",     "Verdana",  "14",       "12632256", "16777215", "8421504", "10",
-        "16",      "",         "",         "Verdana",  "14",       "12632256", "16777215", "8421504",
-        "36",      "16",       "1",        "0",        "QIM.BMP"};
+        "0",  "0",        "96",       "0,0",     "122", "162", "1", "100", "Verdana",
+        "14", "12632256", "16777215", "8421504", "10",  "16",  "",  "",    "Verdana",
+        "14", "12632256", "16777215", "8421504", "36",  "16",  "1", "0",   "QIM.BMP"};
     for (size_t i = 0; i < std::size(WrittenKeys); ++i)
         EXPECT_EQ(Get(WrittenKeys[i].section, WrittenKeys[i].name), expected[i])
             << WrittenKeys[i].section << "/" << WrittenKeys[i].name;
@@ -306,7 +305,7 @@ TEST_F(SettingsTest, TheTimeLinesFormatAndTheBeatsDecimalsAreShownAndWrittenBack
     struct Case {
         const char8_t* format; // as the file holds it, UTF-8
         const char* decimals;
-        const char* timeLine;  // what the line shows, as a pattern of digits
+        const char* timeLine; // what the line shows, as a pattern of digits
         const char* itLine;
         const char* decimalsWritten;
     };

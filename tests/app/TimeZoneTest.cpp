@@ -52,9 +52,9 @@ TEST(TimeZone, LocalTimesFollowEachZonesRules)
         {"Russian Standard Time", utc(2016, 1, 1, 12, 0), 1, 15, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.key << " at " << c.universal.wYear << "-"
-                                        << c.universal.wMonth << "-" << c.universal.wDay << " "
-                                        << c.universal.wHour << ":" << c.universal.wMinute);
+        SCOPED_TRACE(testing::Message()
+                     << c.key << " at " << c.universal.wYear << "-" << c.universal.wMonth << "-"
+                     << c.universal.wDay << " " << c.universal.wHour << ":" << c.universal.wMinute);
         const std::optional<TTimeZone> zone = FindTimeZone(c.key);
         ASSERT_TRUE(zone.has_value());
         SYSTEMTIME local{};

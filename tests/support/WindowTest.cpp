@@ -126,9 +126,9 @@ void PressKey(WORD key)
 void TypeText(std::string_view utf8)
 {
     std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<size_t>(MultiByteToWideChar(
-        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-        static_cast<int>(wide.size()))));
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                                        static_cast<int>(utf8.size()), wide.data(),
+                                                        static_cast<int>(wide.size()))));
     for (const wchar_t c : wide) {
         INPUT input[2]{};
         input[0].type = input[1].type = INPUT_KEYBOARD;

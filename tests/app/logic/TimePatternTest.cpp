@@ -63,7 +63,9 @@ TEST(TimePattern, FormatsEveryPictureLetter)
         {"'It''s' H", Friday, "It's 9"},
         {"''H''", Friday, "'9'"},
         {"'h:mm' h", Friday, "h:mm 9"},
-        {"H\xE6\x99\x82mm\xE5\x88\x86", Friday, "9\xE6\x99\x82" "05\xE5\x88\x86"}, // H時mm分
+        {"H\xE6\x99\x82mm\xE5\x88\x86", Friday,
+         "9\xE6\x99\x82"
+         "05\xE5\x88\x86"}, // H時mm分
         {"H.mm-ss/ ,", Friday, "9.05-07/ ,"},
     };
     for (const Case& c : cases)
@@ -94,21 +96,10 @@ TEST(TimePattern, RejectsWhatIsNoPattern)
         const char* mentions; // part of the reason
     };
     const Case cases[] = {
-        {"H:mm 'o clock", "'"},
-        {"'", "'"},
-        {"H:mm x", "x"},
-        {"HH:mm Z", "Z"},
-        {"yyy", "yyy"},
-        {"y/M/d", "y"},
-        {"yyyyy", "yyyyy"},
-        {"HHH:mm", "HHH"},
-        {"ddddd", "ddddd"},
-        {"MMMMM", "MMMMM"},
-        {"ttt", "ttt"},
-        {"ggg", "ggg"},
-        {"'only text'", ""},
-        {"gg", ""},
-        {"", ""},
+        {"H:mm 'o clock", "'"}, {"'", "'"},         {"H:mm x", "x"},    {"HH:mm Z", "Z"},
+        {"yyy", "yyy"},         {"y/M/d", "y"},     {"yyyyy", "yyyyy"}, {"HHH:mm", "HHH"},
+        {"ddddd", "ddddd"},     {"MMMMM", "MMMMM"}, {"ttt", "ttt"},     {"ggg", "ggg"},
+        {"'only text'", ""},    {"gg", ""},         {"", ""},
     };
     for (const Case& c : cases) {
         const std::string error = PatternError(c.pattern);
@@ -129,7 +120,7 @@ TEST(TimePattern, ShowsSecondsOnlyWithTheLetterS)
         const char* pattern;
         bool seconds;
     };
-    const Case cases[] = {{"H:mm:ss", true},      {"s", true},         {"H:mm", false},
+    const Case cases[] = {{"H:mm:ss", true},      {"s", true},           {"H:mm", false},
                           {"'ss' H:mm", false},   {"yyyy/MM/dd", false}, {"tt h", false},
                           {"'unclosed ss", false}};
     for (const Case& c : cases)

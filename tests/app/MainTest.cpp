@@ -327,6 +327,22 @@ TEST_F(ClockTickTest, TheNextTickIsAimedAtTheNextChangeOfWhatTheLinesShow)
     }
 }
 
+// A clock in another zone wakes at the minute its daylight-saving switch happens and shows it.
+TEST_F(ClockTickTest, AZonesDaylightSavingSwitchShowsAtTheMinuteItHappens)
+{
+    form->SetTimeZone("GMT Standard Time");
+    ASSERT_TRUE(form->TimeZoneFound());
+    form->SetTimePattern("H:mm");
+    form->shlIT->SetVisible(false);
+    // The United Kingdom moves its clocks on at 01:00 UTC on the last Sunday of March.
+    TickAt(Utc(2026, 3, 29, 0, 59, 30, 0));
+    EXPECT_EQ(form->shlTime->Caption(), "0:59");
+    EXPECT_EQ(Armed, 30'002u);
+    TickAt(Utc(2026, 3, 29, 1, 0, 0, 2));
+    EXPECT_EQ(form->shlTime->Caption(), "2:00");
+    EXPECT_EQ(Armed, 60'000u);
+}
+
 // The system time was set, the zone changed or the machine woke from sleep: the posted message
 // itself ticks and re-aims, no timer needed (only the window's own messages are dispatched).
 TEST_F(ClockTickTest, ATimeChangeOrAResumeTicksAtOnce)

@@ -203,7 +203,7 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     cbDecimals->SetTabStop(true);
     locale_ = TLocaleTimeText::User();
     cbFormat->SetText(Utf8(RegionalFormat));
-    SeedZones("");
+    // The zones are listed when the dialog is first shown, not at the program's start.
     ShowSamples();
     EndLayout();
 }
@@ -309,9 +309,16 @@ std::optional<TClockStyles> TfrmOption::Execute(const TClockStyles& Styles)
     cbDecimals->SetItemIndex(Styles.Decimals == 2 ? 1 : 0);
     SeedZones(Styles.TimeZone);
     ShowSamples();
-    Timer1->SetEnabled(true);
-    const TModalResult result = ShowModal();
-    Timer1->SetEnabled(false);
+    struct SamplesFollowNow {
+        TTimer* timer;
+        explicit SamplesFollowNow(TTimer* t) : timer(t) { timer->SetEnabled(true); }
+        ~SamplesFollowNow() { timer->SetEnabled(false); }
+    };
+    TModalResult result = mrNone;
+    {
+        const SamplesFollowNow samples(Timer1);
+        result = ShowModal();
+    }
     if (result != mrOk)
         return std::nullopt;
     TClockStyles edited;

@@ -44,6 +44,11 @@ struct TLineStyle {
 struct TClockStyles {
     TLineStyle Time;
     TLineStyle IT;
+    // The time line's pattern (empty: the regional long time) and the beat's decimals (0 or 2).
+    std::string Format;
+    int Decimals = 0;
+    // The time line's zone by its key name; empty for the system's local time.
+    std::string TimeZone;
 
     bool operator==(const TClockStyles&) const = default;
 };

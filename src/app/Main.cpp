@@ -5,13 +5,14 @@
 #include "app/Option.h"
 #include "app/StartAtLogon.h"
 #include "app/StartupTrace.h"
-#include "app/logic/Beat.h"
+#include "app/logic/NextTick.h"
 #include "app/logic/WindowPlace.h"
 #include "toolkit/IniFiles.h"
 #include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -29,9 +30,6 @@ constexpr int TimeLineTop = 10;
 constexpr int ITLineTop = 36;
 constexpr int LineLeft = 16;
 constexpr int MinimumTrackSize = 32;
-// Both lines change only at whole seconds: the time line shows no fraction, and the beat is
-// computed from whole seconds.
-constexpr UINT TickPeriod = 1000;
 // How long the displays must stay as they are before the clock is placed for them: a dock or a
 // remote session brings its monitors in several steps, a few hundred milliseconds apart.
 constexpr UINT PlaceSettleDelay = 600;
@@ -39,13 +37,6 @@ constexpr UINT PlaceSettleDelay = 600;
 std::string SettingsKey(const char* Section, const char* Ident)
 {
     return std::string(Section) + '/' + Ident;
-}
-
-std::string LocaleText(LCTYPE type, const char* fallback)
-{
-    wchar_t buffer[80];
-    const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, std::size(buffer));
-    return length > 0 ? Utf8(std::wstring_view(buffer, static_cast<size_t>(length - 1))) : fallback;
 }
 
 std::vector<MonitorArea> MonitorAreas()
@@ -84,11 +75,6 @@ bool ReadClock(FILETIME& Reading, SYSTEMTIME& Universal, SYSTEMTIME& Local)
            FileTimeToSystemTime(&Reading, &Universal) && FileTimeToSystemTime(&local, &Local);
 }
 
-std::string ITLineText(const SYSTEMTIME& Universal)
-{
-    return BeatText(BeatOfUniversalTime(Universal.wHour, Universal.wMinute, Universal.wSecond));
-}
-
 // The date in the user's long date format, as the system's own clock shows it.
 std::string LongDate(const SYSTEMTIME& Local)
 {
@@ -99,18 +85,6 @@ std::string LongDate(const SYSTEMTIME& Local)
 }
 
 } // namespace
-
-TimeFormatSettings UserTimeFormat()
-{
-    TimeFormatSettings settings;
-    settings.hourLeadingZero = LocaleText(LOCALE_ITLZERO, "0") != "0";
-    settings.hour12 = LocaleText(LOCALE_ITIME, "0") == "0";
-    settings.separator = LocaleText(LOCALE_STIME, ":");
-    settings.amDesignator = LocaleText(LOCALE_S1159, "");
-    settings.pmDesignator = LocaleText(LOCALE_S2359, "");
-    settings.designatorFirst = LocaleText(LOCALE_ITIMEMARKPOSN, "0") != "0";
-    return settings;
-}
 
 TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 {
@@ -277,7 +251,7 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         break;
     case WM_SETTINGCHANGE:
         // The user may have changed the regional time format, or the work area.
-        timeFormat_ = UserTimeFormat();
+        locale_ = TLocaleTimeText::User();
         if (WParam == SPI_SETWORKAREA)
             DisplaysChanged();
         break;
@@ -325,7 +299,7 @@ void TfrmMain::FormCreate(TObject*)
     SetWindowLongW(application, GWL_EXSTYLE,
                    GetWindowLongW(application, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
     StartupMark("FormCreate: no taskbar button");
-    timeFormat_ = UserTimeFormat();
+    locale_ = TLocaleTimeText::User();
     StartupMark("FormCreate: time format");
     ReadSettings();
     StartupMark("FormCreate: settings");
@@ -409,9 +383,15 @@ void TfrmMain::ReadSettings()
         readInteger(section, "Left", LineLeft, [line](int Value) { line->SetLeft(Value); });
     };
     readLine("Clock", shlTime, TimeLineTop);
+    // A pattern that is none shows the regional time and is kept as it was written.
+    timePattern_ = ini.ReadText("Clock", "Format", "");
+    applied("Clock", "Format");
+    SetTimeZone(ini.ReadText("Clock", "TimeZone", ""));
+    applied("Clock", "TimeZone");
     readLine("IT", shlIT, ITLineTop);
     shlIT->SetVisible(ini.ReadBool("IT", "Visible", true));
     applied("IT", "Visible");
+    readInteger("IT", "Decimals", 0, [this](int Value) { SetBeatDecimals(Value); });
     StartupMark("settings: clock lines");
 
     BackgroundFileName = ini.ReadText("BG", "FN", DefaultBackgroundFileName);
@@ -467,8 +447,11 @@ void TfrmMain::WriteSettings()
         writeInteger(section, "Left", line->Left());
     };
     writeLine("Clock", shlTime);
+    writeText("Clock", "Format", timePattern_);
+    writeText("Clock", "TimeZone", timeZoneKey_);
     writeLine("IT", shlIT);
     writeBool("IT", "Visible", shlIT->Visible());
+    writeInteger("IT", "Decimals", beatDecimals_);
 
     // The file is code page 932: a picture in a folder it cannot name is kept by its short name,
     // or where there is none, exactly beside it.
@@ -567,12 +550,14 @@ void TfrmMain::ShowAtChosenPlace()
 void TfrmMain::Timer1Timer(TObject*)
 {
     // One reading of the clock for both lines and for the next tick, which comes just after the
-    // next whole second, when a shown value may change.
+    // next moment at which a shown line changes.
     FILETIME reading{};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
-    const bool read = ReadClock(reading, universal, local);
-    Timer1->Align(reading, TickPeriod);
+    const bool read = ReadClock(reading, universal, local) && InTimeZone(universal, local);
+    const ShownLines shown{TimeLineShowsSeconds(timePattern_), shlIT->Visible(), beatDecimals_};
+    Timer1->Aim(DelayToNextChange(
+        (static_cast<std::uint64_t>(reading.dwHighDateTime) << 32) | reading.dwLowDateTime, shown));
     if (read)
         ShowTime(universal, local);
 }
@@ -581,7 +566,7 @@ void TfrmMain::ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local)
 {
     const std::string shown = AccessibleValue();
     shlTime->SetCaption(TimeLineText(Local));
-    shlIT->SetCaption(ITLineText(Universal));
+    shlIT->SetCaption(InternetTimeLine(Universal, beatDecimals_));
     // A screen reader is told of the new time while the clock has the focus, at most once a
     // second, so that it is not flooded.
     constexpr ULONGLONG NotifyInterval = 1000;
@@ -639,7 +624,7 @@ bool TfrmMain::MoveByKey(WPARAM Key)
 
 std::string TfrmMain::TimeLineText(const SYSTEMTIME& Local) const
 {
-    return FormatLongTime(timeFormat_, Local.wHour, Local.wMinute, Local.wSecond);
+    return locale_.TimeLine(timePattern_, Local);
 }
 
 void TfrmMain::UpdateTicking(bool Shown)
@@ -666,7 +651,7 @@ std::string TfrmMain::TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Loc
 {
     std::string tip = "QIM\n" + LongDate(Local) + '\n' + TimeLineText(Local);
     if (shlIT->Visible())
-        tip += '\n' + ITLineText(Universal);
+        tip += '\n' + InternetTimeLine(Universal, beatDecimals_);
     if (ClickThrough())
         tip += Utf8(u8"\nクリック透過中 (このアイコンのメニューで解除)");
     return tip;
@@ -678,7 +663,7 @@ void TfrmMain::TrayIcon1MouseMove(TObject*, TShiftState, int, int)
     FILETIME reading{};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
-    if (ReadClock(reading, universal, local))
+    if (ReadClock(reading, universal, local) && InTimeZone(universal, local))
         TrayIcon1->SetTipHelp(TrayTip(universal, local));
 }
 
@@ -849,13 +834,66 @@ void TfrmMain::pomOptionClick(TObject*)
 {
     if (!frmOption)
         return;
-    const TClockStyles styles{TLineStyle::Of(shlTime), TLineStyle::Of(shlIT)};
+    const TClockStyles styles{TLineStyle::Of(shlTime), TLineStyle::Of(shlIT), timePattern_,
+                              beatDecimals_, timeZoneKey_};
     std::optional<TClockStyles> edited;
     RunModal([&] { edited = frmOption->Execute(styles); });
     if (!edited)
         return;
+    const std::array<bool, 2> fitted{LineFits(shlTime), LineFits(shlIT)};
     edited->Time.ApplyTo(shlTime);
     edited->IT.ApplyTo(shlIT);
+    SetTimePattern(edited->Format);
+    SetBeatDecimals(edited->Decimals);
+    if (edited->TimeZone != timeZoneKey_)
+        SetTimeZone(edited->TimeZone);
+    if (Timer1->Enabled())
+        Timer1Timer(this);
+    GrowToShowLines(fitted);
+}
+
+void TfrmMain::SetTimeZone(std::string Key)
+{
+    // A zone that is no longer on the system shows local time; its name is kept.
+    timeZone_ = FindTimeZone(Key);
+    timeZoneKey_ = std::move(Key);
+}
+
+bool TfrmMain::InTimeZone(const SYSTEMTIME& Universal, SYSTEMTIME& Local) const
+{
+    return !timeZone_ || LocalTimeIn(*timeZone_, Universal, Local);
+}
+
+void TfrmMain::SetBeatDecimals(int Decimals)
+{
+    beatDecimals_ = Decimals == 2 ? 2 : 0;
+}
+
+bool TfrmMain::LineFits(const TShadowLabel* Line) const
+{
+    return Line->Left() >= 0 && Line->Left() + Line->Width() <= ClientWidth();
+}
+
+void TfrmMain::GrowToShowLines(const std::array<bool, 2>& Fitted)
+{
+    // A line that the last change made longer than the window is not cut off silently: the
+    // window grows to show it with a margin as wide as the line's left one, within the work area.
+    // A line the user put partly out of the window stays so.
+    int wanted = ClientWidth();
+    const std::array<const TShadowLabel*, 2> lines{shlTime, shlIT};
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (Fitted[i] && lines[i]->Visible() && !LineFits(lines[i]))
+            wanted = std::max(wanted, lines[i]->Left() * 2 + lines[i]->Width());
+    if (wanted == ClientWidth())
+        return;
+    const RECT bounds = ScaledBoundsRect();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    int grow = wanted - ClientWidth();
+    if (GetMonitorInfoW(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor))
+        grow = std::min(grow, UnscaleValue(monitor.rcWork.right - bounds.right));
+    if (grow > 0)
+        SetWidth(Width() + grow);
 }
 
 void TfrmMain::pomExitClick(TObject*)

@@ -1,7 +1,8 @@
 #pragma once
 // The clock window: the picture, the two clock lines, the context menu and the clock tick.
 
-#include "app/logic/TimeText.h"
+#include "app/LineText.h"
+#include "app/TimeZone.h"
 #include "app/logic/WindowPlace.h"
 #include "controls/ShadoLbl.h"
 #include "controls/TrayIcon.h"
@@ -114,6 +115,18 @@ public:
     // universal time (the same instant) on the Internet Time line.
     void ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local);
 
+    // The time line's own pattern, empty for the regional long time format.
+    const std::string& TimePattern() const { return timePattern_; }
+    void SetTimePattern(std::string Pattern) { timePattern_ = std::move(Pattern); }
+    // The time line's zone by its key name, empty for the system's local time. A name the
+    // system does not know is kept, and the line shows local time.
+    const std::string& TimeZoneKey() const { return timeZoneKey_; }
+    bool TimeZoneFound() const { return timeZone_.has_value(); }
+    void SetTimeZone(std::string Key);
+    // The Internet Time line's decimals: 0 or 2; any other value is taken as 0.
+    int BeatDecimals() const { return beatDecimals_; }
+    void SetBeatDecimals(int Decimals);
+
     // The two lines as shown, one a line, for assistive technology.
     std::string AccessibleValue() const override;
 
@@ -161,7 +174,20 @@ private:
     // Moves the window by the arrow keys: one pixel, ten with Ctrl. False for other keys.
     bool MoveByKey(WPARAM Key);
 
-    TimeFormatSettings timeFormat_;
+    // Local turned into the time line's zone, where it has one.
+    bool InTimeZone(const SYSTEMTIME& Universal, SYSTEMTIME& Local) const;
+    // Whether the line stands wholly inside the client area.
+    bool LineFits(const TShadowLabel* Line) const;
+    // The window grows, within the work area, to hold each of the time and Internet Time lines
+    // that fitted before a change and no longer does.
+    void GrowToShowLines(const std::array<bool, 2>& Fitted);
+
+    TLocaleTimeText locale_;
+    // The time line's pattern; empty for the regional long time.
+    std::string timePattern_;
+    int beatDecimals_ = 0;
+    std::string timeZoneKey_;
+    std::optional<TTimeZone> timeZone_;
     // At the press: the window's rectangle on the screen, or the pressed line's in the client
     // area, in pixels.
     RECT dragStartRect_{};
@@ -185,9 +211,6 @@ private:
 
 // The opacities the menu offers, in percent.
 inline constexpr std::array<int, 6> OpacityLevels{100, 90, 80, 70, 60, 50};
-
-// The user's long time format from the regional settings.
-TimeFormatSettings UserTimeFormat();
 
 // The settings that a file without them gives: read by the settings read and by the picture read
 // ahead, which must agree.

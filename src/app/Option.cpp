@@ -2,7 +2,9 @@
 
 #include "toolkit/SysUtils.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -13,6 +15,22 @@ namespace {
 
 constexpr int MinimumSize = 8;
 constexpr int MaximumSize = 72;
+
+// The format box's first item stands for the regional long time format.
+constexpr const char8_t* RegionalFormat = u8"地域の設定";
+// The zone box's first item: the system's own local time.
+constexpr const char8_t* LocalTime = u8"ローカル時刻";
+constexpr const char* Patterns[] = {
+    "H:mm:ss",
+    "H:mm",
+    "tt h:mm",
+    "M/d (ddd) H:mm",
+    "yyyy/MM/dd H:mm:ss",
+    "yyyy/MM/dd (ddd) H:mm:ss",
+    "dddd H:mm",
+};
+// The decimals box's items, in the order of their decimals 0 and 2.
+constexpr const char* DecimalsItems[] = {"@000", "@000.00"};
 
 // A control of a section: its name and the form's member that holds it.
 template <class T>
@@ -97,7 +115,7 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     SetName("frmOption");
     SetBorderStyle(bsDialog);
     SetCaption(Utf8(u8"表示設定"));
-    SetClientWidth(249);
+    SetClientWidth(449);
     SetClientHeight(299);
     SetPosition(poScreenCenter);
     SetColor(clBtnFace);
@@ -118,6 +136,51 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     Label7 = NewLabel("Label7", 48, 160, 34, u8"タイム");
     NewSection(Sections[1]);
 
+    // The rows stand beside the sections, so that every other control keeps its place.
+    Bevel5 = NewControl<TBevel>(this, this, "Bevel5", 256, 0, 193, 129);
+    Bevel5->SetAccessibleName(Utf8(Sections[0].Title));
+    Label8 = NewLabel("Label8", 264, 16, 26, u8"書式");
+    cbFormat = NewControl<TCustomComboBox>(this, this, "cbFormat", 296, 8, 145, 23);
+    cbFormat->SetStyle(csDropDown);
+    cbFormat->Font()->Assign(Font());
+    cbFormat->SetDropDownCount(static_cast<int>(std::size(Patterns)) + 1);
+    cbFormat->Items()->Add(Utf8(RegionalFormat));
+    for (const char* pattern : Patterns)
+        cbFormat->Items()->Add(pattern);
+    cbFormat->SetAccessibleName(Utf8(Sections[0].Title) + " " + Utf8(u8"書式"));
+    cbFormat->OnChange = [this](TObject*) { ShowSamples(); };
+    Label10 = NewLabel("Label10", 264, 40, 76, u8"タイムゾーン");
+    cbZone = NewControl<TCustomComboBox>(this, this, "cbZone", 264, 56, 177, 23);
+    cbZone->Font()->Assign(Font());
+    cbZone->SetDropDownCount(16);
+    cbZone->SetAccessibleName(Utf8(Sections[0].Title) + " " + Utf8(u8"タイムゾーン"));
+    cbZone->OnChange = [this](TObject*) { ShowSamples(); };
+    lblFormatS = NewControl<TLabel>(this, this, "lblFormatS", 264, 84, 177, 40);
+    lblFormatS->Font()->Assign(Font());
+    lblFormatS->SetAutoSize(false);
+    lblFormatS->SetWordWrap(true);
+
+    Bevel6 = NewControl<TBevel>(this, this, "Bevel6", 256, 136, 193, 129);
+    Bevel6->SetAccessibleName(Utf8(Sections[1].Title));
+    Label9 = NewLabel("Label9", 264, 152, 26, u8"小数");
+    cbDecimals = NewControl<TCustomComboBox>(this, this, "cbDecimals", 296, 144, 145, 23);
+    cbDecimals->Font()->Assign(Font());
+    for (const char* item : DecimalsItems)
+        cbDecimals->Items()->Add(item);
+    cbDecimals->SetItemIndex(0);
+    cbDecimals->SetAccessibleName(Utf8(Sections[1].Title) + " " + Utf8(u8"小数"));
+    cbDecimals->OnChange = [this](TObject*) { ShowSamples(); };
+    lblDecimalsS = NewControl<TLabel>(this, this, "lblDecimalsS", 264, 176, 177, 12);
+    lblDecimalsS->Font()->Assign(Font());
+    lblDecimalsS->SetAutoSize(false);
+
+    // The samples follow the present moment while the dialog is shown.
+    Timer1 = new TTimer(this);
+    Timer1->SetName("Timer1");
+    Timer1->SetEnabled(false);
+    Timer1->SetInterval(250);
+    Timer1->SetOnTimer([this](TObject*) { ShowSamples(); });
+
     sbtOK =
         NewButton("sbtOK", 96, 272, 65, 25, u8"OK", std::bind_front(&TfrmOption::sbtOKClick, this));
     sbtCancel = NewButton("sbtCancel", 176, 272, 65, 25, u8"キャンセル",
@@ -127,14 +190,21 @@ TfrmOption::TfrmOption(TComponent* AOwner) : TForm(AOwner)
     ColorDialog->SetName("ColorDialog");
 
     // Tab visits the controls in reading order: each line's face, size and colours, then the
-    // buttons.
+    // buttons; each section's row follows it.
     int tabOrder = 0;
     for (TControl* control : std::initializer_list<TControl*>{
-             Panel1, Panel2, fncbTime, spbTime, sbtTHC, sbtTC, sbtTSC, fncbIT, spbIT, sbtITHC,
-             sbtITC, sbtITSC, sbtOK, sbtCancel})
+             Panel1, Panel2, fncbTime, spbTime, sbtTHC, sbtTC, sbtTSC, cbFormat, cbZone, fncbIT,
+             spbIT, sbtITHC, sbtITC, sbtITSC, cbDecimals, sbtOK, sbtCancel})
         control->SetTabOrder(tabOrder++);
     for (TSpeedButton* button : {sbtTHC, sbtTC, sbtTSC, sbtITHC, sbtITC, sbtITSC, sbtOK, sbtCancel})
         button->SetTabStop(true);
+    cbFormat->SetTabStop(true);
+    cbZone->SetTabStop(true);
+    cbDecimals->SetTabStop(true);
+    locale_ = TLocaleTimeText::User();
+    cbFormat->SetText(Utf8(RegionalFormat));
+    // The zones are listed when the dialog is first shown, not at the program's start.
+    ShowSamples();
     EndLayout();
 }
 
@@ -234,12 +304,94 @@ std::optional<TClockStyles> TfrmOption::Execute(const TClockStyles& Styles)
 {
     for (const Section& line : Sections)
         Seed(line, Styles.*line.Style);
-    if (ShowModal() != mrOk)
+    locale_ = TLocaleTimeText::User();
+    cbFormat->SetText(Styles.Format.empty() ? Utf8(RegionalFormat) : Styles.Format);
+    cbDecimals->SetItemIndex(Styles.Decimals == 2 ? 1 : 0);
+    SeedZones(Styles.TimeZone);
+    ShowSamples();
+    struct SamplesFollowNow {
+        TTimer* timer;
+        explicit SamplesFollowNow(TTimer* t) : timer(t) { timer->SetEnabled(true); }
+        ~SamplesFollowNow() { timer->SetEnabled(false); }
+    };
+    TModalResult result = mrNone;
+    {
+        const SamplesFollowNow samples(Timer1);
+        result = ShowModal();
+    }
+    if (result != mrOk)
         return std::nullopt;
     TClockStyles edited;
     for (const Section& line : Sections)
         edited.*line.Style = TLineStyle::Of(this->*line.Preview.Member);
+    edited.Format = FormatPattern();
+    edited.Decimals = cbDecimals->ItemIndex() == 1 ? 2 : 0;
+    edited.TimeZone = ZoneKey();
     return edited;
+}
+
+void TfrmOption::SeedZones(const std::string& Key)
+{
+    zones_ = SystemTimeZones();
+    TStrings* items = cbZone->Items();
+    items->Clear();
+    items->Add(Utf8(LocalTime));
+    missingZone_.clear();
+    int index = 0;
+    for (size_t i = 0; i < zones_.size(); ++i) {
+        items->Add(zones_[i].Display);
+        if (zones_[i].Key == Key)
+            index = static_cast<int>(i) + 1;
+    }
+    if (!Key.empty() && index == 0) {
+        missingZone_ = Key;
+        items->Insert(1, Key);
+        index = 1;
+    }
+    cbZone->SetItemIndex(index);
+}
+
+std::string TfrmOption::ZoneKey()
+{
+    const int index = cbZone->ItemIndex();
+    const int missing = missingZone_.empty() ? 0 : 1;
+    if (index <= 0)
+        return {};
+    if (missing && index == 1)
+        return missingZone_;
+    const size_t zone = static_cast<size_t>(index - 1 - missing);
+    return zone < zones_.size() ? zones_[zone].Key : std::string();
+}
+
+std::string TfrmOption::FormatPattern() const
+{
+    const std::string text = cbFormat->Text();
+    return text == Utf8(RegionalFormat) ? std::string() : text;
+}
+
+void TfrmOption::ShowSamples()
+{
+    FILETIME reading{};
+    GetSystemTimeAsFileTime(&reading);
+    FILETIME localReading{};
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    if (!FileTimeToLocalFileTime(&reading, &localReading) ||
+        !FileTimeToSystemTime(&reading, &universal) || !FileTimeToSystemTime(&localReading, &local))
+        return;
+    const std::string key = ZoneKey();
+    const auto zone = std::find_if(zones_.begin(), zones_.end(),
+                                   [&](const TTimeZone& Zone) { return Zone.Key == key; });
+    if (zone != zones_.end() && !LocalTimeIn(*zone, universal, local))
+        return;
+    const std::string pattern = FormatPattern();
+    std::string error = pattern.empty() ? std::string() : PatternError(pattern);
+    if (error.empty() && !key.empty() && key == missingZone_)
+        error = Utf8(u8"タイムゾーン「") + key +
+                Utf8(u8"」はこのコンピューターにありません。ローカル時刻を表示します。");
+    lblFormatS->Font()->SetColor(error.empty() ? clWindowText : clRed);
+    lblFormatS->SetCaption(error.empty() ? locale_.TimeLine(pattern, local) : error);
+    lblDecimalsS->SetCaption(InternetTimeLine(universal, cbDecimals->ItemIndex() == 1 ? 2 : 0));
 }
 
 void TfrmOption::Seed(const Section& Line, const TLineStyle& Style)
@@ -297,6 +449,14 @@ void TfrmOption::PickColor(const Section& Line, TColor TLineStyle::*Target)
 
 void TfrmOption::sbtOKClick(TObject*)
 {
+    // A pattern that cannot be used is not taken: the row says why, and the clock keeps its own.
+    if (const std::string pattern = FormatPattern();
+        !pattern.empty() && !PatternError(pattern).empty()) {
+        ShowSamples();
+        MessageBeep(MB_ICONWARNING);
+        cbFormat->SetFocus();
+        return;
+    }
     SetModalResult(mrOk);
 }
 
@@ -313,7 +473,8 @@ void TfrmOption::KeyDown(WORD& Key, TShiftState Shift)
     // A focused button takes Enter itself.
     if (Key == VK_RETURN && dynamic_cast<TSpeedButton*>(FocusedControl()))
         return;
-    for (TFontNameComboBox* box : {fncbTime, fncbIT})
+    for (TCustomComboBox* box :
+         std::initializer_list<TCustomComboBox*>{fncbTime, fncbIT, cbFormat, cbZone, cbDecimals})
         if (box->HandleAllocated() && box->DroppedDown())
             return;
     const bool ok = Key == VK_RETURN;

@@ -4,7 +4,10 @@
 
 #include "app/LineStyle.h"
 #include "controls/FontNameComboBox.h"
+#include "app/LineText.h"
+#include "app/TimeZone.h"
 #include "controls/ShadoLbl.h"
+#include "toolkit/ComboBox.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/ExtCtrls.h"
@@ -15,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TfrmOption final : public TForm {
 public:
@@ -45,6 +49,19 @@ public:
     TLabel* Label6;
     TSpeedButton* sbtITC;
     TSpeedButton* sbtITSC;
+    // Beside each section, what its line shows: the time line's format, the beat's decimals,
+    // each with the present moment as it would look.
+    TBevel* Bevel5;
+    TLabel* Label8;
+    TCustomComboBox* cbFormat;
+    TLabel* Label10;
+    TCustomComboBox* cbZone;
+    TLabel* lblFormatS;
+    TBevel* Bevel6;
+    TLabel* Label9;
+    TCustomComboBox* cbDecimals;
+    TLabel* lblDecimalsS;
+    TTimer* Timer1;
     TSpeedButton* sbtOK;
     TSpeedButton* sbtCancel;
     TColorDialog* ColorDialog;
@@ -81,6 +98,20 @@ private:
     // Runs the colour dialog on one of the preview's colours and takes back what it leaves.
     void PickColor(const Section& Line, TColor TLineStyle::*Target);
 
+    // The pattern in the format box: empty for the regional item.
+    std::string FormatPattern() const;
+    // The two rows' present moment, or why the typed pattern or the zone cannot be used.
+    void ShowSamples();
+    // Lists the system's zones, and the one given at its top when the system lacks it.
+    void SeedZones(const std::string& Key);
+    // The chosen zone's key name: empty for local time.
+    std::string ZoneKey();
+
+    std::vector<TTimeZone> zones_;
+    // The key name of a zone the system lacks, listed after local time; empty when none is.
+    std::string missingZone_;
+
+    TLocaleTimeText locale_;
     // Per face list, the line's face that the list lacks, shown as an item of its own at its top.
     std::map<const TFontNameComboBox*, std::string> unlistedFaces_;
 };

@@ -120,8 +120,27 @@ long TCustomComboBox::AccessibleRole() const
     return ROLE_SYSTEM_COMBOBOX;
 }
 
+std::string TCustomComboBox::Text() const
+{
+    if (!HandleAllocated())
+        return text_;
+    HWND window = const_cast<TCustomComboBox*>(this)->Handle();
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), int(text.size()))));
+    return Utf8(text);
+}
+
+void TCustomComboBox::SetText(std::string_view Value)
+{
+    text_ = Value;
+    if (HandleAllocated())
+        SetWindowTextW(Handle(), Wide(text_).c_str());
+}
+
 std::string TCustomComboBox::AccessibleValue() const
 {
+    if (style_ == csDropDown)
+        return Text();
     const int index = const_cast<TCustomComboBox*>(this)->ItemIndex();
     return index >= 0 && index < items_->Count() ? items_->Strings(index) : std::string();
 }
@@ -181,7 +200,8 @@ void TCustomComboBox::CreateParams(TCreateParams& Params)
     TWinControl::CreateParams(Params);
     RegisterComboClass(ToolkitWindowProcedure());
     Params.WinClassName = ClassName;
-    Params.Style |= WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_HASSTRINGS;
+    Params.Style |= WS_VSCROLL | WS_TABSTOP | CBS_HASSTRINGS;
+    Params.Style |= style_ == csDropDown ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST;
     if (style_ == csOwnerDrawFixed)
         Params.Style |= CBS_OWNERDRAWFIXED;
     Params.Height = ScaleValue(WindowHeight());
@@ -244,6 +264,8 @@ LRESULT TCustomComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
             if (style_ == csOwnerDrawFixed)
                 SendMessageW(Handle(), CB_SETITEMHEIGHT, WPARAM(-1), ScaleValue(itemHeight_));
             FillWindow();
+            if (style_ == csDropDown)
+                SetWindowTextW(Handle(), Wide(text_).c_str());
             CreateWnd();
         }
         return result;
@@ -251,11 +273,20 @@ LRESULT TCustomComboBox::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_DESTROY:
         // Kept for the next window.
         itemIndex_ = static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
+        if (style_ == csDropDown)
+            text_ = Text();
         break;
     case CN_COMMAND:
         switch (HIWORD(WParam)) {
         case CBN_SELCHANGE:
+            // The edit field takes the picked item only after this notification: it is given it
+            // now, so that Text() is the pick.
+            if (const int index = ItemIndex(); style_ == csDropDown && index >= 0)
+                SetWindowTextW(Handle(), Wide(items_->Strings(index)).c_str());
             Click();
+            Change();
+            break;
+        case CBN_EDITCHANGE:
             Change();
             break;
         case CBN_DROPDOWN:

@@ -1,14 +1,15 @@
 #pragma once
-// The drop-down list combo box (no edit field), drawn by its owner when asked: the system's
-// COMBOBOX window under a toolkit class, its items kept by the control so that a new window
-// (another item height, another style) shows the same items and selection.
+// The drop-down list combo box, drawn by its owner when asked, or with an edit field that also
+// takes typed text: the system's COMBOBOX window under a toolkit class, its items kept by the
+// control so that a new window (another item height, another style) shows the same items,
+// selection and text.
 
 #include "toolkit/Controls.h"
 #include "toolkit/Strings.h"
 
 #include <memory>
 
-enum TComboBoxStyle { csDropDownList, csOwnerDrawFixed };
+enum TComboBoxStyle { csDropDownList, csOwnerDrawFixed, csDropDown };
 
 enum TOwnerDrawStateFlag { odSelected, odDisabled, odFocused, odComboBoxEdit };
 using TOwnerDrawState = TSet<TOwnerDrawStateFlag>;
@@ -23,6 +24,10 @@ public:
     // The selected index, -1 for none.
     int ItemIndex();
     void SetItemIndex(int Value);
+
+    // The edit field's text (csDropDown): typed, or the item picked last.
+    std::string Text() const;
+    void SetText(std::string_view Value);
 
     TComboBoxStyle Style() const { return style_; }
     // A new style makes the window again.
@@ -58,7 +63,8 @@ protected:
     // Draws one item (-1: the empty selection field) on Canvas(), whose brush and font are set
     // for the item's state. The base fills the rectangle and writes the text.
     virtual void DrawItem(int Index, RECT Rect, TOwnerDrawState State);
-    // The user picked an item: Click (OnClick), then Change (OnChange).
+    // The user picked an item, or typed in the edit field: Click (OnClick, for a pick), then
+    // Change (OnChange).
     virtual void Change();
     void Click() override;
 
@@ -76,4 +82,6 @@ private:
     int itemHeight_ = 16;
     int dropDownCount_ = 8;
     int itemIndex_ = -1;
+    // The edit field's text while there is no window.
+    std::string text_;
 };

@@ -222,18 +222,22 @@ void TTimer::SetOnTimer(TNotifyEvent Value)
 
 void TTimer::Align(const FILETIME& Reading, UINT Period)
 {
+    const std::uint64_t reading =
+        (static_cast<std::uint64_t>(Reading.dwHighDateTime) << 32) | Reading.dwLowDateTime;
+    Aim(DelayAfterNextBoundary(reading, Period));
+}
+
+void TTimer::Aim(UINT Delay)
+{
     if (!Running())
         return;
     aligned_ = true;
     ++aims_;
-    const std::uint64_t reading =
-        (static_cast<std::uint64_t>(Reading.dwHighDateTime) << 32) | Reading.dwLowDateTime;
-    const UINT delay = DelayAfterNextBoundary(reading, Period);
     // A tick that came on time finds the timer already set to fire again at its aim: the
     // platform's timer runs on from the moment it fired, which this reading is.
-    if (ticking_ && delay == armed_)
+    if (ticking_ && Delay == armed_)
         return;
-    Arm(delay);
+    Arm(Delay);
 }
 
 void TTimer::UpdateTimer()

@@ -86,6 +86,9 @@ public:
     // system clock (GetSystemTimeAsFileTime) as the caller read it. Does nothing while the timer
     // does not run. An aim that the system refuses leaves the running timer as it was.
     void Align(const FILETIME& Reading, UINT Period);
+    // Aims the next OnTimer Delay milliseconds from now, a moment that the caller worked out from
+    // a reading of the system clock, as Align does.
+    void Aim(UINT Delay);
 
 protected:
     virtual void Timer();

@@ -178,10 +178,27 @@ TEST_F(AccessibleTest, EveryControlOfTheOptionsDialogHasANameAndRole)
         {dialog.Label6, {Utf8(u8"色"), ROLE_SYSTEM_STATICTEXT}},
         {dialog.sbtITC, color(it, u8"文字色")},
         {dialog.sbtITSC, color(it, u8"影の色")},
+        {dialog.Bevel5, {clock, ROLE_SYSTEM_STATICTEXT}},
+        {dialog.Label8, {Utf8(u8"書式"), ROLE_SYSTEM_STATICTEXT}},
+        {dialog.cbFormat, {clock + " " + Utf8(u8"書式"), ROLE_SYSTEM_COMBOBOX}},
+        {dialog.Label10, {Utf8(u8"タイムゾーン"), ROLE_SYSTEM_STATICTEXT}},
+        {dialog.cbZone, {clock + " " + Utf8(u8"タイムゾーン"), ROLE_SYSTEM_COMBOBOX}},
+        {dialog.lblFormatS, {dialog.lblFormatS->Caption(), ROLE_SYSTEM_STATICTEXT}},
+        {dialog.Bevel6, {it, ROLE_SYSTEM_STATICTEXT}},
+        {dialog.Label9, {Utf8(u8"小数"), ROLE_SYSTEM_STATICTEXT}},
+        {dialog.cbDecimals, {it + " " + Utf8(u8"小数"), ROLE_SYSTEM_COMBOBOX}},
+        {dialog.lblDecimalsS, {dialog.lblDecimalsS->Caption(), ROLE_SYSTEM_STATICTEXT}},
         {dialog.sbtOK, {"OK", ROLE_SYSTEM_PUSHBUTTON}},
         {dialog.sbtCancel, {Utf8(u8"キャンセル"), ROLE_SYSTEM_PUSHBUTTON}},
     };
     EXPECT_EQ(ChildrenOf(&dialog), expected);
+    // The samples read as the present moment; the format box's value is its text.
+    EXPECT_FALSE(dialog.lblFormatS->Caption().empty());
+    EXPECT_EQ(dialog.lblDecimalsS->Caption().front(), '@');
+    ComRef<IAccessible> format;
+    ClientObject(dialog.cbFormat, format);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(Text(&IAccessible::get_accValue, format.p, CHILDID_SELF), Utf8(u8"地域の設定"));
 
     // The previews inside their panels read as the sample they show.
     ComRef<IAccessible> panel;

@@ -291,7 +291,7 @@ TEST_F(HighDpiTest, TheOptionsDialogAndTheAboutBoxShowTheirLayoutsAtTheScreensDp
     form->pomOption->Click();
     // A dialog's size is its client size plus its frame, both layout values: the frame's pixels
     // rounded to 96-dpi pixels and back may add one.
-    EXPECT_NEAR(client.right, ScaleToDpi(249, dpi), 1);
+    EXPECT_NEAR(client.right, ScaleToDpi(449, dpi), 1);
     EXPECT_NEAR(client.bottom, ScaleToDpi(299, dpi), 1);
     const TControl* combo = frmOption->fncbTime;
     EXPECT_EQ(faces.left, ScaleToDpi(combo->Left(), dpi));

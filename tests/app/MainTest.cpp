@@ -289,6 +289,60 @@ TEST_F(ClockTickTest, EachTickShowsItsReadingAndAimsJustAfterTheNextWholeSecond)
     EXPECT_EQ(form->shlIT->Caption(), "@041");
 }
 
+// What the lines show sets when the clock wakes: a time line without seconds changes by the
+// minute, the beat at its first whole second, the centibeat every 864 ms.
+TEST_F(ClockTickTest, TheNextTickIsAimedAtTheNextChangeOfWhatTheLinesShow)
+{
+    struct Case {
+        const char* pattern;
+        bool internetTime;
+        int decimals;
+        UINT delay;
+        const char* beat;
+    };
+    // 12:00:05.003 UTC is 46805.003 s into the Internet Time day: beat 541 (541.72), which ends
+    // at the whole second 46829, 23.997 s later; the next minute is 54.997 s away.
+    const Case cases[] = {
+        {"", true, 0, 999, "@541"},           {"H:mm", false, 0, 54'999, ""},
+        {"H:mm", true, 0, 23'999, "@541"},    {"yyyy/MM/dd", true, 2, 471, "@541.72"},
+        {"H:mm:ss", true, 2, 471, "@541.72"}, {"H:mm:ss", true, 0, 999, "@541"},
+    };
+    const SYSTEMTIME reading = Utc(2026, 12, 16, 12, 0, 5, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pattern << ", " << c.decimals << " decimals");
+        form->SetTimePattern(c.pattern);
+        form->SetBeatDecimals(c.decimals);
+        form->shlIT->SetVisible(c.internetTime);
+        TickAt(reading);
+        EXPECT_EQ(Armed, c.delay);
+        FILETIME universal{}, local{};
+        SystemTimeToFileTime(&reading, &universal);
+        FileTimeToLocalFileTime(&universal, &local);
+        SYSTEMTIME time{};
+        FileTimeToSystemTime(&local, &time);
+        EXPECT_EQ(form->shlTime->Caption(), TLocaleTimeText::User().TimeLine(c.pattern, time));
+        if (c.internetTime) {
+            EXPECT_EQ(form->shlIT->Caption(), c.beat);
+        }
+    }
+}
+
+// A clock in another zone wakes at the minute its daylight-saving switch happens and shows it.
+TEST_F(ClockTickTest, AZonesDaylightSavingSwitchShowsAtTheMinuteItHappens)
+{
+    form->SetTimeZone("GMT Standard Time");
+    ASSERT_TRUE(form->TimeZoneFound());
+    form->SetTimePattern("H:mm");
+    form->shlIT->SetVisible(false);
+    // The United Kingdom moves its clocks on at 01:00 UTC on the last Sunday of March.
+    TickAt(Utc(2026, 3, 29, 0, 59, 30, 0));
+    EXPECT_EQ(form->shlTime->Caption(), "0:59");
+    EXPECT_EQ(Armed, 30'002u);
+    TickAt(Utc(2026, 3, 29, 1, 0, 0, 2));
+    EXPECT_EQ(form->shlTime->Caption(), "2:00");
+    EXPECT_EQ(Armed, 60'000u);
+}
+
 // The system time was set, the zone changed or the machine woke from sleep: the posted message
 // itself ticks and re-aims, no timer needed (only the window's own messages are dispatched).
 TEST_F(ClockTickTest, ATimeChangeOrAResumeTicksAtOnce)

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,7 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     EXPECT_EQ(d.Position(), poScreenCenter);
     RECT client{};
     GetClientRect(d.Handle(), &client);
-    EXPECT_EQ(client.right, 249) << "the client area, inside the frame";
+    EXPECT_EQ(client.right, 449) << "the client area, inside the frame, with the rows beside";
     EXPECT_EQ(client.bottom, 299);
     EXPECT_EQ(d.Font()->Name(), Utf8(u8"ＭＳ Ｐゴシック"));
     EXPECT_EQ(d.Font()->Charset(), SHIFTJIS_CHARSET);
@@ -151,20 +152,44 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
         RECT bounds; // left, top, width, height
     };
     const Place places[] = {
-        {d.Bevel3, &d, {0, 0, 249, 129}},    {d.fncbTime, &d, {88, 8, 153, 25}},
-        {d.Panel1, &d, {8, 40, 121, 81}},    {d.shlTimeS, d.Panel1, {4, 4, 0, 0}},
-        {d.lblTimeS, &d, {192, 40, 25, 12}}, {d.spbTime, &d, {224, 40, 17, 25}},
-        {d.sbtTHC, &d, {152, 72, 73, 17}},   {d.sbtTC, &d, {160, 88, 73, 17}},
-        {d.sbtTSC, &d, {168, 104, 73, 17}},  {d.Bevel4, &d, {0, 136, 249, 129}},
-        {d.fncbIT, &d, {88, 144, 153, 25}},  {d.Panel2, &d, {8, 176, 121, 81}},
-        {d.shlITS, d.Panel2, {5, 4, 0, 0}},  {d.lblITS, &d, {192, 176, 25, 12}},
-        {d.spbIT, &d, {224, 176, 17, 25}},   {d.sbtITHC, &d, {152, 208, 73, 17}},
-        {d.sbtITC, &d, {160, 224, 73, 17}},  {d.sbtITSC, &d, {168, 240, 73, 17}},
-        {d.sbtOK, &d, {96, 272, 65, 25}},    {d.sbtCancel, &d, {176, 272, 65, 25}},
-        {d.Label1, &d, {56, 16, 0, 0}},      {d.Label3, &d, {136, 40, 0, 0}},
-        {d.Label5, &d, {136, 88, 0, 0}},     {d.Label2, &d, {8, 144, 0, 0}},
-        {d.Label7, &d, {48, 160, 0, 0}},     {d.Label4, &d, {136, 176, 0, 0}},
+        {d.Bevel3, &d, {0, 0, 249, 129}},
+        {d.fncbTime, &d, {88, 8, 153, 25}},
+        {d.Panel1, &d, {8, 40, 121, 81}},
+        {d.shlTimeS, d.Panel1, {4, 4, 0, 0}},
+        {d.lblTimeS, &d, {192, 40, 25, 12}},
+        {d.spbTime, &d, {224, 40, 17, 25}},
+        {d.sbtTHC, &d, {152, 72, 73, 17}},
+        {d.sbtTC, &d, {160, 88, 73, 17}},
+        {d.sbtTSC, &d, {168, 104, 73, 17}},
+        {d.Bevel4, &d, {0, 136, 249, 129}},
+        {d.fncbIT, &d, {88, 144, 153, 25}},
+        {d.Panel2, &d, {8, 176, 121, 81}},
+        {d.shlITS, d.Panel2, {5, 4, 0, 0}},
+        {d.lblITS, &d, {192, 176, 25, 12}},
+        {d.spbIT, &d, {224, 176, 17, 25}},
+        {d.sbtITHC, &d, {152, 208, 73, 17}},
+        {d.sbtITC, &d, {160, 224, 73, 17}},
+        {d.sbtITSC, &d, {168, 240, 73, 17}},
+        {d.sbtOK, &d, {96, 272, 65, 25}},
+        {d.sbtCancel, &d, {176, 272, 65, 25}},
+        {d.Label1, &d, {56, 16, 0, 0}},
+        {d.Label3, &d, {136, 40, 0, 0}},
+        {d.Label5, &d, {136, 88, 0, 0}},
+        {d.Label2, &d, {8, 144, 0, 0}},
+        {d.Label7, &d, {48, 160, 0, 0}},
+        {d.Label4, &d, {136, 176, 0, 0}},
         {d.Label6, &d, {136, 224, 0, 0}},
+        // Beside the sections: the time line's format and the beat's decimals.
+        {d.Bevel5, &d, {256, 0, 193, 129}},
+        {d.Label8, &d, {264, 16, 0, 0}},
+        {d.cbFormat, &d, {296, 8, 145, 23}},
+        {d.lblFormatS, &d, {264, 84, 177, 40}},
+        {d.Label10, &d, {264, 40, 0, 0}},
+        {d.cbZone, &d, {264, 56, 177, 23}},
+        {d.Bevel6, &d, {256, 136, 193, 129}},
+        {d.Label9, &d, {264, 152, 0, 0}},
+        {d.cbDecimals, &d, {296, 144, 145, 23}},
+        {d.lblDecimalsS, &d, {264, 176, 177, 12}},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.control->Name());
@@ -181,7 +206,8 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
         {d.Label1, u8"時計"},   {d.Label3, u8"サイズ"},
         {d.Label5, u8"色"},     {d.Label2, u8"インターネット"},
         {d.Label7, u8"タイム"}, {d.Label4, u8"サイズ"},
-        {d.Label6, u8"色"}};
+        {d.Label6, u8"色"},     {d.Label8, u8"書式"},
+        {d.Label9, u8"小数"},   {d.Label10, u8"タイムゾーン"}};
     for (auto [label, caption] : labels) {
         EXPECT_EQ(label->Caption(), Utf8(caption));
         EXPECT_EQ(label->Font()->Style(), TFontStyles{fsBold});
@@ -229,9 +255,9 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     EXPECT_EQ(d.Panel1->TabOrder(), 0);
     EXPECT_EQ(d.Panel2->TabOrder(), 1);
     // Tab walks the controls in reading order, the flat buttons among them, and round again.
-    const std::vector<TControl*> readingOrder{d.fncbTime, d.spbTime, d.sbtTHC, d.sbtTC,
-                                              d.sbtTSC,   d.fncbIT,  d.spbIT,  d.sbtITHC,
-                                              d.sbtITC,   d.sbtITSC, d.sbtOK,  d.sbtCancel};
+    const std::vector<TControl*> readingOrder{
+        d.fncbTime, d.spbTime, d.sbtTHC, d.sbtTC,   d.sbtTSC,     d.cbFormat, d.cbZone,   d.fncbIT,
+        d.spbIT,    d.sbtITHC, d.sbtITC, d.sbtITSC, d.cbDecimals, d.sbtOK,    d.sbtCancel};
     std::vector<TControl*> order;
     TControl* walk = nullptr;
     for (size_t i = 0; i <= readingOrder.size(); ++i)
@@ -242,10 +268,12 @@ TEST_F(OptionTest, IsADialogLaidOutAsDesigned)
     // The windows stand in the same order for the dialog manager.
     HWND window = nullptr;
     std::vector<HWND> windows;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 7; ++i)
         windows.push_back(window = GetNextDlgTabItem(d.Handle(), window, FALSE));
-    EXPECT_EQ(windows, (std::vector<HWND>{d.fncbTime->Handle(), d.spbTime->Handle(),
-                                          d.fncbIT->Handle(), d.spbIT->Handle()}));
+    EXPECT_EQ(windows,
+              (std::vector<HWND>{d.fncbTime->Handle(), d.spbTime->Handle(), d.cbFormat->Handle(),
+                                 d.cbZone->Handle(), d.fncbIT->Handle(), d.spbIT->Handle(),
+                                 d.cbDecimals->Handle()}));
 }
 
 TEST_F(OptionTest, TheKeyboardAloneEditsALineWhichEnterAppliesAndEscapeDoesNot)
@@ -272,7 +300,7 @@ TEST_F(OptionTest, TheKeyboardAloneEditsALineWhichEnterAppliesAndEscapeDoesNot)
         RunStepsWhen({
             [&] {
                 visited.push_back(frmOption->FocusedControl());
-                for (int i = 0; i < 8; ++i)
+                for (int i = 0; i < 10; ++i)
                     PressKey(VK_TAB);
                 return true;
             },
@@ -392,9 +420,224 @@ TEST_F(OptionTest, SeedsFromTheClockAndOkAppliesTheEditsToTheClockAndTheSettings
     EXPECT_EQ(Setting("IT", "SC"), std::to_string(RGB(3, 3, 3)));
 }
 
+namespace {
+
+// The present moment's local time in a pattern, as the clock and the dialog show it.
+std::string NowIn(const std::string& pattern)
+{
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    return TLocaleTimeText::User().TimeLine(pattern, local);
+}
+
+// A step that holds the steps after it until the condition holds, or for at most 100 calls.
+std::function<bool()> Until(std::function<bool()> condition)
+{
+    return [condition = std::move(condition), calls = 0]() mutable {
+        return condition() || ++calls >= 100;
+    };
+}
+
+// Puts the focus in the format box, selects its text and types over it on the real keyboard.
+void TypePattern(const std::string& pattern)
+{
+    SetFocus(frmOption->cbFormat->Handle());
+    SendMessageW(frmOption->cbFormat->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    TypeText(pattern);
+}
+
+} // namespace
+
+TEST_F(OptionTest, ATypedPatternAndTheDecimalsShowInTheRowsAndOnlyOkPutsThemOnTheClock)
+{
+    // A long pattern without seconds: the line no longer fits the default window.
+    const std::string pattern = "yyyy/MM/dd (ddd) H:mm";
+    const std::regex centibeats("@\\d{3}\\.\\d\\d");
+    const int width = form->Width();
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "OK" : "Cancel");
+        std::string seeded, sample, beat;
+        RunStepsWhen({
+            [&] {
+                seeded = frmOption->cbFormat->Text();
+                TypePattern(pattern);
+                return true;
+            },
+            Until([&] { return frmOption->cbFormat->Text() == pattern; }),
+            [&] {
+                sample = frmOption->lblFormatS->Caption();
+                SetFocus(frmOption->cbDecimals->Handle());
+                PressKey(VK_DOWN);
+                return true;
+            },
+            Until([&] { return frmOption->cbDecimals->ItemIndex() == 1; }),
+            [&] {
+                beat = frmOption->lblDecimalsS->Caption();
+                Click(confirm ? frmOption->sbtOK : frmOption->sbtCancel);
+                return true;
+            },
+            [&] {
+                if (IsWindowVisible(frmOption->Handle()))
+                    frmOption->sbtCancelClick(frmOption);
+                return true;
+            },
+        });
+        form->pomOption->Click();
+        EXPECT_EQ(seeded, Utf8(u8"地域の設定")) << "the clock shows the regional time";
+        EXPECT_EQ(sample, NowIn(pattern));
+        EXPECT_TRUE(std::regex_match(beat, centibeats)) << beat;
+        if (!confirm) {
+            EXPECT_EQ(form->TimePattern(), "");
+            EXPECT_EQ(form->BeatDecimals(), 0);
+            EXPECT_EQ(form->shlTime->Caption(), NowIn(""));
+            EXPECT_EQ(form->Width(), width);
+            continue;
+        }
+        EXPECT_EQ(form->TimePattern(), pattern);
+        EXPECT_EQ(form->BeatDecimals(), 2);
+        EXPECT_EQ(form->shlTime->Caption(), NowIn(pattern));
+        EXPECT_TRUE(std::regex_match(form->shlIT->Caption(), centibeats)) << form->shlIT->Caption();
+        // The window grew to show the longer line whole.
+        EXPECT_GT(form->Width(), width);
+        EXPECT_GE(form->ClientWidth(), form->shlTime->Left() + form->shlTime->Width());
+        TCloseAction action = caHide;
+        form->FormClose(form, action);
+        EXPECT_EQ(Setting("Clock", "Format"), pattern);
+        EXPECT_EQ(Setting("IT", "Decimals"), "2");
+    }
+}
+
+TEST_F(OptionTest, ALineTheUserPutPartlyOutOfTheWindowDoesNotWidenIt)
+{
+    form->shlTime->SetLeft(form->ClientWidth() - 10);
+    const int width = form->Width();
+    OpenDialog([&] {
+        frmOption->cbFormat->SetText("yyyy/MM/dd H:mm");
+        Click(frmOption->sbtOK);
+    });
+    EXPECT_EQ(form->TimePattern(), "yyyy/MM/dd H:mm");
+    EXPECT_EQ(form->Width(), width);
+}
+
+TEST_F(OptionTest, APatternPickedFromTheFormatListShowsInTheSampleAtOnce)
+{
+    std::string picked, sample;
+    OpenDialog([&] {
+        frmOption->cbFormat->SetItemIndex(1);
+        SetFocus(frmOption->cbFormat->Handle());
+        // The next item down, handled before the call returns: the sample is made while the
+        // list tells of the pick, before the edit field would show it by itself.
+        SendMessageW(frmOption->cbFormat->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+        sample = frmOption->lblFormatS->Caption();
+        picked = frmOption->cbFormat->Text();
+        Click(frmOption->sbtOK);
+    });
+    EXPECT_EQ(picked, "H:mm");
+    EXPECT_EQ(sample, NowIn("H:mm"));
+    EXPECT_EQ(form->TimePattern(), "H:mm");
+}
+
+TEST_F(OptionTest, APatternThatCannotBeUsedIsNotTakenAndTheRowSaysWhy)
+{
+    std::string reason;
+    bool openAfterOk = false;
+    RunStepsWhen({
+        [&] {
+            TypePattern("H:mm x");
+            return true;
+        },
+        Until([&] { return frmOption->cbFormat->Text() == "H:mm x"; }),
+        [&] {
+            reason = frmOption->lblFormatS->Caption();
+            Click(frmOption->sbtOK);
+            openAfterOk = IsWindowVisible(frmOption->Handle());
+            Click(frmOption->sbtCancel);
+            return true;
+        },
+    });
+    form->pomOption->Click();
+    EXPECT_NE(reason.find(Utf8(u8"「x」は書式の文字ではありません")), std::string::npos) << reason;
+    EXPECT_TRUE(openAfterOk) << "OK does not close over a pattern that cannot be used";
+    EXPECT_EQ(form->TimePattern(), "");
+    EXPECT_EQ(form->shlTime->Caption(), NowIn(""));
+}
+
+namespace {
+
+// The hour of now in a zone (the local one for none), as the pattern "H" shows it.
+std::string HourIn(const std::optional<TTimeZone>& zone)
+{
+    SYSTEMTIME universal{}, local{};
+    GetSystemTime(&universal);
+    GetLocalTime(&local);
+    if (zone)
+        LocalTimeIn(*zone, universal, local);
+    return std::to_string(local.wHour);
+}
+
+} // namespace
+
+TEST_F(OptionTest, AZonePickedInTheRowShowsItsTimeOnTheTimeLineButNotOnTheInternetTimeLine)
+{
+    const char* const key = "GMT Standard Time";
+    const std::optional<TTimeZone> london = FindTimeZone(key);
+    ASSERT_TRUE(london.has_value());
+    form->SetTimePattern("H");
+    int index = -1;
+    std::string sample;
+    RunStepsWhen({
+        [&] {
+            index = frmOption->cbZone->Items()->IndexOf(london->Display);
+            SetFocus(frmOption->cbZone->Handle());
+            for (int i = 0; i < index; ++i)
+                PressKey(VK_DOWN);
+            return true;
+        },
+        Until([&] { return frmOption->cbZone->ItemIndex() == index; }),
+        [&] {
+            sample = frmOption->lblFormatS->Caption();
+            Click(frmOption->sbtOK);
+            return true;
+        },
+    });
+    form->pomOption->Click();
+    EXPECT_GT(index, 0);
+    EXPECT_EQ(sample, HourIn(london));
+    EXPECT_EQ(form->TimeZoneKey(), key);
+    EXPECT_TRUE(form->TimeZoneFound());
+    EXPECT_EQ(form->shlTime->Caption(), HourIn(london));
+    SYSTEMTIME universal{};
+    GetSystemTime(&universal);
+    EXPECT_EQ(form->shlIT->Caption(), InternetTimeLine(universal, 0));
+    TCloseAction action = caHide;
+    form->FormClose(form, action);
+    EXPECT_EQ(Setting("Clock", "TimeZone"), key);
+}
+
+TEST_F(OptionTest, AZoneTheSystemNoLongerHasShowsLocalTimeAndKeepsItsName)
+{
+    const char* const key = "Atlantis Standard Time";
+    form->SetTimeZone(key);
+    form->SetTimePattern("H");
+    form->Timer1Timer(form);
+    EXPECT_FALSE(form->TimeZoneFound());
+    EXPECT_EQ(form->shlTime->Caption(), HourIn(std::nullopt));
+    std::string said, listed;
+    OpenDialog([&] {
+        said = frmOption->lblFormatS->Caption();
+        listed = frmOption->cbZone->Items()->Strings(frmOption->cbZone->ItemIndex());
+        Click(frmOption->sbtOK);
+    });
+    EXPECT_NE(said.find(key), std::string::npos) << said;
+    EXPECT_NE(said.find(Utf8(u8"ありません")), std::string::npos) << said;
+    EXPECT_EQ(listed, key);
+    EXPECT_EQ(form->TimeZoneKey(), key) << "OK keeps the name";
+    EXPECT_EQ(form->shlTime->Caption(), HourIn(std::nullopt));
+}
+
 TEST_F(OptionTest, TheDialogGivesBackTheEditedStylesOnOkAndNothingOnCancelAndLeavesTheClockAlone)
 {
-    const TClockStyles given{TLineStyle::Of(form->shlTime), TLineStyle::Of(form->shlIT)};
+    const TClockStyles given{TLineStyle::Of(form->shlTime), TLineStyle::Of(form->shlIT), "", 0, ""};
     RunSteps({[] {
         ClickArrow(frmOption->spbTime, sbUp);
         Click(frmOption->sbtOK);

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,8 @@ const Key WrittenKeys[] = {
     {"Clock", "SC"},
     {"Clock", "Top"},
     {"Clock", "Left"},
+    {"Clock", "Format"},
+    {"Clock", "TimeZone"},
     {"IT", "FN"},
     {"IT", "FS"},
     {"IT", "FC"},
@@ -55,6 +58,7 @@ const Key WrittenKeys[] = {
     {"IT", "Top"},
     {"IT", "Left"},
     {"IT", "Visible"},
+    {"IT", "Decimals"},
     {"BG", "FN"},
 };
 
@@ -164,9 +168,10 @@ TEST_F(SettingsTest, FirstCloseWritesEveryKeyWithItsDefault)
     EXPECT_EQ(SettingsFileName, path);
     CloseAndDelete();
     const std::vector<std::string> expected = {
-        "0",        "0",        "96",       "0,0",      "122",     "162", "1",      "100",     "0",
-        "Verdana",  "14",       "12632256", "16777215", "8421504", "10",  "16",     "Verdana", "14",
-        "12632256", "16777215", "8421504",  "36",       "16",      "1",   "QIM.BMP"};
+        "0",        "0",        "96",       "0,0",      "122",     "162", "1",      "100",
+        "0",        "Verdana",  "14",       "12632256", "16777215", "8421504", "10", "16",
+        "",         "",         "Verdana",  "14",       "12632256", "16777215", "8421504", "36",
+        "16",       "1",        "0",        "QIM.BMP"};
     for (size_t i = 0; i < std::size(WrittenKeys); ++i)
         EXPECT_EQ(Get(WrittenKeys[i].section, WrittenKeys[i].name), expected[i])
             << WrittenKeys[i].section << "/" << WrittenKeys[i].name;
@@ -294,6 +299,60 @@ TEST_F(SettingsTest, FaceNamesAndAPicturePathOutsideCodePage932ComeBackExactly)
         EXPECT_EQ(BackgroundFileName, picture);
         EXPECT_EQ(ImageWidth, 12);
         CloseAndDelete();
+    }
+}
+
+TEST_F(SettingsTest, TheTimeLinesFormatAndTheBeatsDecimalsAreShownAndWrittenBackAsRead)
+{
+    struct Case {
+        const char8_t* format; // as the file holds it, UTF-8
+        const char* decimals;
+        const char* timeLine; // what the line shows, as a pattern of digits
+        const char* itLine;
+        const char* decimalsWritten;
+    };
+    // A pattern outside code page 932 comes back exactly; an unusable one shows the regional
+    // time and is kept; decimals other than 0 and 2 show whole beats.
+    const Case cases[] = {
+        {u8"yyyy'년' M'월' d'일' H:mm", "2", "^\\d{4}년 \\d{1,2}월 \\d{1,2}일 \\d{1,2}:\\d\\d$",
+         "^@\\d{3}\\.\\d\\d$", "2"},
+        {u8"H:mm x", "7", "", "^@\\d{3}$", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(reinterpret_cast<const char*>(c.format));
+        {
+            TIniFile ini(path);
+            ini.WriteText("Clock", "Format", Utf8(c.format));
+            ini.WriteString("IT", "Decimals", c.decimals);
+            ini.UpdateFile();
+        }
+        Open();
+        EXPECT_EQ(form->TimePattern(), Utf8(c.format));
+        if (*c.timeLine)
+            EXPECT_TRUE(std::regex_search(form->shlTime->Caption(), std::regex(c.timeLine)))
+                << form->shlTime->Caption();
+        else
+            EXPECT_EQ(form->shlTime->Caption().find('x'), std::string::npos);
+        EXPECT_TRUE(std::regex_search(form->shlIT->Caption(), std::regex(c.itLine)))
+            << form->shlIT->Caption();
+        CloseAndDelete();
+        EXPECT_EQ(TIniFile(path).ReadText("Clock", "Format", ""), Utf8(c.format));
+        EXPECT_EQ(Get("IT", "Decimals"), c.decimalsWritten);
+        RemoveSettings();
+    }
+}
+
+TEST_F(SettingsTest, ATimeZoneIsFoundByItsNameAndOneThatIsGoneIsKept)
+{
+    for (const char* key : {"Tokyo Standard Time", "Atlantis Standard Time"}) {
+        SCOPED_TRACE(key);
+        Put("Clock", "TimeZone", key);
+        Open();
+        EXPECT_EQ(form->TimeZoneKey(), key);
+        EXPECT_EQ(form->TimeZoneFound(), std::string(key) == "Tokyo Standard Time");
+        CloseAndDelete();
+        EXPECT_EQ(Get("Clock", "TimeZone"), key);
+        RemoveSettings();
     }
 }
 

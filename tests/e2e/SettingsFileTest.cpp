@@ -76,8 +76,8 @@ TEST_F(SettingsFile, FirstCloseWritesAllKeysBesideTheProgram)
     EXPECT_EQ(KeyCount(ini, "Window"), 9);
     EXPECT_EQ(Get("Window", "PixelsPerInch"), "96");
     EXPECT_EQ(Get("Window", "PixelsPerInchPlace"), "0,0");
-    EXPECT_EQ(KeyCount(ini, "Clock"), 7);
-    EXPECT_EQ(KeyCount(ini, "IT"), 8);
+    EXPECT_EQ(KeyCount(ini, "Clock"), 9);
+    EXPECT_EQ(KeyCount(ini, "IT"), 9);
     EXPECT_EQ(KeyCount(ini, "BG"), 1);
     EXPECT_EQ(Get("Window", "StayOn"), "1");
     EXPECT_EQ(Get("Window", "Opacity"), "100");

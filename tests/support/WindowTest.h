@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TControl;
@@ -65,6 +66,8 @@ void SendClick(HWND window, POINT at);
 void PostKey(HWND window, WORD key);
 // A key pressed on the real keyboard: it goes to whichever window has the focus.
 void PressKey(WORD key);
+// Text typed on the real keyboard, one character after the other, into the focused window.
+void TypeText(std::string_view utf8);
 // The same with a modifier (VK_SHIFT, VK_CONTROL, VK_MENU) held down around it.
 void PressChord(WORD modifier, WORD key);
 // A button of the real mouse pressed or released (MOUSEEVENTF_ flags) where the pointer is.

@@ -104,3 +104,35 @@ TEST(Beat, TextIsAnAtSignAndThreeDigits)
         EXPECT_EQ(BeatText(c.beat), c.text) << "beat " << c.beat;
     }
 }
+
+TEST(Beat, CentibeatsDivideTheDayInto100000Steps)
+{
+    struct Case {
+        int millisecond; // universal time of day
+        int decimals;
+        const char* text;
+    };
+    constexpr int MidnightMs = MidnightUtc * 1000;
+    const Case cases[] = {
+        {MidnightMs, 2, "@000.00"},
+        {MidnightMs + 863, 2, "@000.00"},
+        {MidnightMs + 864, 2, "@000.01"},
+        {MidnightMs + 86'399, 2, "@000.99"},
+        {MidnightMs + 86'400, 2, "@001.00"},
+        {MidnightMs - 1, 2, "@999.99"},
+        {9 * 3600'000 + 34 * 60'000 + 1'000, 2, "@440.28"}, // 38041 s / 86.4 = 440.289...
+        {0, 2, "@041.66"},
+        // Whole beats keep their rule: counted from whole seconds, so 86.9 s is still beat 0.
+        {MidnightMs + 86'900, 0, "@000"},
+        {MidnightMs + 87'000, 0, "@001"},
+        {MidnightMs + 86'900, 2, "@001.00"},
+        // Out-of-range values fall into the day; other decimals show whole beats.
+        {MidnightMs + Day * 1000, 2, "@000.00"},
+        {-1, 2, "@041.66"},
+        {MidnightMs + 87'000, 1, "@001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InternetTimeText(c.millisecond, c.decimals), c.text)
+            << c.millisecond << " ms, " << c.decimals << " decimals";
+    EXPECT_EQ(CentibeatOfUniversalTime(MidnightMs - 1), 99'999);
+}

@@ -1,0 +1,91 @@
+#include "app/LineText.h"
+
+#include "app/logic/Beat.h"
+#include "toolkit/SysUtils.h"
+
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+std::string LocaleText(LCTYPE Type, const char* Fallback)
+{
+    wchar_t buffer[80];
+    const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, Type, buffer, std::size(buffer));
+    return length > 0 ? Utf8(std::wstring_view(buffer, static_cast<size_t>(length - 1))) : Fallback;
+}
+
+// The era as the platform writes it for the date: "g" of today. (Wine writes the era once per
+// letter of "gg"; Windows once.)
+std::string EraName()
+{
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    wchar_t era[40];
+    const int length = GetDateFormatW(LOCALE_USER_DEFAULT, 0, &today, L"g", era, std::size(era));
+    return length > 0 ? Utf8(std::wstring_view(era, static_cast<size_t>(length - 1))) : "";
+}
+
+} // namespace
+
+TimeFormatSettings UserTimeFormat()
+{
+    TimeFormatSettings settings;
+    settings.hourLeadingZero = LocaleText(LOCALE_ITLZERO, "0") != "0";
+    settings.hour12 = LocaleText(LOCALE_ITIME, "0") == "0";
+    settings.separator = LocaleText(LOCALE_STIME, ":");
+    settings.amDesignator = LocaleText(LOCALE_S1159, "");
+    settings.pmDesignator = LocaleText(LOCALE_S2359, "");
+    settings.designatorFirst = LocaleText(LOCALE_ITIMEMARKPOSN, "0") != "0";
+    return settings;
+}
+
+TLocaleTimeText TLocaleTimeText::User()
+{
+    TLocaleTimeText locale;
+    locale.Regional = UserTimeFormat();
+    DateTimeNames& names = locale.Names;
+    // The locale counts the days from Monday; the names here count from Sunday.
+    for (int day = 0; day < 7; ++day) {
+        const int fromMonday = (day + 6) % 7;
+        names.Days[day] = LocaleText(LOCALE_SDAYNAME1 + fromMonday, "");
+        names.ShortDays[day] = LocaleText(LOCALE_SABBREVDAYNAME1 + fromMonday, "");
+    }
+    for (int month = 0; month < 12; ++month) {
+        names.Months[month] = LocaleText(LOCALE_SMONTHNAME1 + month, "");
+        names.ShortMonths[month] = LocaleText(LOCALE_SABBREVMONTHNAME1 + month, "");
+        const std::string genitive =
+            LocaleText((LOCALE_SMONTHNAME1 + month) | LOCALE_RETURN_GENITIVE_NAMES, "");
+        if (genitive != names.Months[month])
+            names.GenitiveMonths[month] = genitive;
+    }
+    names.Am = locale.Regional.amDesignator;
+    names.Pm = locale.Regional.pmDesignator;
+    names.Era = EraName();
+    return locale;
+}
+
+std::string TLocaleTimeText::TimeLine(const std::string& Pattern, const SYSTEMTIME& Local) const
+{
+    if (!Pattern.empty()) {
+        const CivilTime time{Local.wYear, Local.wMonth,  Local.wDay,   Local.wDayOfWeek,
+                             Local.wHour, Local.wMinute, Local.wSecond};
+        std::string text = FormatPattern(Pattern, Names, time);
+        if (!text.empty())
+            return text;
+    }
+    return FormatLongTime(Regional, Local.wHour, Local.wMinute, Local.wSecond);
+}
+
+bool TimeLineShowsSeconds(const std::string& Pattern)
+{
+    return !PatternError(Pattern).empty() || PatternShowsSeconds(Pattern);
+}
+
+std::string InternetTimeLine(const SYSTEMTIME& Universal, int Decimals)
+{
+    const int millisecond =
+        ((Universal.wHour * 60 + Universal.wMinute) * 60 + Universal.wSecond) * 1000 +
+        Universal.wMilliseconds;
+    return InternetTimeText(millisecond, Decimals);
+}

@@ -254,7 +254,8 @@ TEST_F(SettingsFile, AFileLockedAtLogonIsLeftAsItWasAndClosingSaysSo)
 }
 
 // A clock killed while it replaced the file, between the steps: the file already under its backup
-// name, the new file not yet in its place. The next start takes the backup back and clears up.
+// name, the new file (whole and flushed before the replace began) not yet in its place. The next
+// start puts the new file in its place, with the settings the closing wrote, and clears up.
 TEST_F(SettingsFile, WhatAKillDuringClosingLeftIsPutRightAtTheNextStart)
 {
     DWORD killed = 0;
@@ -273,10 +274,10 @@ TEST_F(SettingsFile, WhatAKillDuringClosingLeftIsPutRightAtTheNextStart)
     ClockProcess clock(exe);
     HWND window = clock.WaitForClockWindow(20s);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(WindowRect(window).left, 33);
+    EXPECT_EQ(WindowRect(window).left, 44);
     clock.Close();
     ASSERT_TRUE(clock.WaitForExit(10s));
-    EXPECT_EQ(Get("Window", "Left"), "33");
+    EXPECT_EQ(Get("Window", "Left"), "44");
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         entries.push_back(entry.path().filename().string());

@@ -369,7 +369,7 @@ void TfrmMain::ReadSettings()
 
     BackgroundFileName = ini.ReadText("BG", "FN", DefaultBackgroundFileName);
     applied("BG", "FN");
-    if (FileExists(BackgroundFileName)) {
+    if (FileExists(PictureFileName(BackgroundFileName))) {
         try {
             ImageLoad();
         } catch (const std::exception&) {

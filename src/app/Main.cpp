@@ -556,8 +556,13 @@ void TfrmMain::TrayIcon1MouseMove(TObject*, TShiftState, int, int)
     FILETIME reading{};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
-    if (ReadClock(reading, universal, local))
+    if (!ReadClock(reading, universal, local))
+        return;
+    try {
         TrayIcon1->SetTipHelp(TrayTip(universal, local));
+    } catch (const ENotifyIconError&) {
+        // A busy shell that timed out keeps the tip it had; the next second's is sent anew.
+    }
 }
 
 void TfrmMain::shlTimeMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int, int)

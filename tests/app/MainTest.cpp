@@ -233,15 +233,15 @@ private:
         ProcessIdToSessionId(GetCurrentProcessId(), &session);
         SendMessageW(Application->Handle(), WM_WTSSESSION_CHANGE, Change, session);
     }
-    // The display state (GUID_CONSOLE_DISPLAY_STATE) that RegisterPowerSettingNotification asks
-    // for: 0 off, 1 on, 2 dimmed.
+    // The state of the session's display (GUID_SESSION_DISPLAY_STATUS) that
+    // RegisterPowerSettingNotification asks for: 0 off, 1 on, 2 dimmed.
     static void SendDisplay(DWORD State)
     {
         alignas(POWERBROADCAST_SETTING) unsigned char
             record[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)]{};
         auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(record);
         setting->PowerSetting = {
-            0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+            0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
         setting->DataLength = sizeof State;
         std::memcpy(setting->Data, &State, sizeof State);
         SendMessageW(Application->Handle(), WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,

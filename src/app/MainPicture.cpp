@@ -131,8 +131,8 @@ int StartDpi(const TIniFile& ini)
 
 std::string PictureFileName(const std::string& Name)
 {
-    const bool folderRelative = !Name.empty() && Name[0] != '\\' && Name[0] != '/' &&
-                                !(Name.size() > 1 && Name[1] == ':');
+    const bool folderRelative =
+        !Name.empty() && Name[0] != '\\' && Name[0] != '/' && !(Name.size() > 1 && Name[1] == ':');
     if (!folderRelative || FileExists(Name))
         return Name;
     const std::string program = ModuleFileName();

@@ -367,9 +367,8 @@ void RemoveReplaceLeftovers(const std::string& path)
         const auto hasBackup = [&](const Leftover& file) {
             const std::wstring backup = file.path + L".old";
             return std::any_of(leftovers.begin(), leftovers.end(), [&](const Leftover& other) {
-                return other.backup &&
-                       CompareStringOrdinal(other.path.c_str(), -1, backup.c_str(), -1, TRUE) ==
-                           CSTR_EQUAL;
+                return other.backup && CompareStringOrdinal(other.path.c_str(), -1, backup.c_str(),
+                                                            -1, TRUE) == CSTR_EQUAL;
             });
         };
         for (const Leftover& leftover : leftovers)

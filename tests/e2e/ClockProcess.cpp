@@ -26,8 +26,7 @@ std::string CopyClock(const TempFolder& folder, const std::string& name)
 }
 
 ClockProcess::ClockProcess(const std::string& exe)
-    : ClockProcess(L"\"" + WidePath(exe) + L"\"",
-                   WidePath(exe.substr(0, exe.find_last_of('\\'))))
+    : ClockProcess(L"\"" + WidePath(exe) + L"\"", WidePath(exe.substr(0, exe.find_last_of('\\'))))
 {
 }
 

@@ -439,9 +439,8 @@ TEST_F(SettingsFile, AClockStartedThroughItsRunValueFromAnotherFolderShowsItsPic
         RunValueRemoved() { DeleteRunValue(L"QIM"); }
         ~RunValueRemoved() { DeleteRunValue(L"QIM"); }
     } removed;
-    folder.Write("QIM.BMP", WindowsBitmapFile(162, 122, 24, false, false, {}, [](int, int) {
-                     return RGB(30, 160, 200);
-                 }));
+    folder.Write("QIM.BMP", WindowsBitmapFile(162, 122, 24, false, false, {},
+                                              [](int, int) { return RGB(30, 160, 200); }));
     folder.Write("pictures\\mine.png", PngFile(400, 300, PngKind::Rgba8, [](int, int) {
                      return Rgba{230, 120, 40, 255};
                  }));

@@ -174,7 +174,7 @@ struct RefusedBitmap {
     static inline bool armed = false;
     static inline decltype(&CreateDIBSection) original = nullptr;
     static HBITMAP WINAPI Create(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                                HANDLE section, DWORD offset)
+                                 HANDLE section, DWORD offset)
     {
         if (armed && info && info->bmiHeader.biWidth == size.cx &&
             std::abs(info->bmiHeader.biHeight) == size.cy) {
@@ -194,9 +194,10 @@ struct RefusedBitmap {
 TEST_F(JpegTest, AFailedTurnUprightLeavesNoPixelsAndTheNextPaintTurnsIt)
 {
     // Upright 48 x 80: red above, blue below; stored turned, with orientation 6.
-    const std::string path = folder.Write("portrait.jpg", OrientedPhoto(48, 80, 6, false, [](int, int y) {
-                                              return y < 40 ? Rgb{220, 30, 30} : Rgb{30, 30, 220};
-                                          }));
+    const std::string path =
+        folder.Write("portrait.jpg", OrientedPhoto(48, 80, 6, false, [](int, int y) {
+                         return y < 40 ? Rgb{220, 30, 30} : Rgb{30, 30, 220};
+                     }));
     TJPEGImage picture;
     picture.SetShownSize(6, 10);
     picture.LoadFromFile(path);

@@ -290,6 +290,8 @@ void TfrmMain::FormCreate(TObject*)
     ReadSettings();
     StartupMark("FormCreate: settings");
     Timer1Timer(this);
+    // Started where nobody sees it (a locked or disconnected session): it waits for the session.
+    UpdateTicking(true);
     StartupMark("FormCreate: first tick");
 }
 

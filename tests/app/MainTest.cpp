@@ -1,5 +1,6 @@
 // The clock window: shape, clock tick, dragging, menu commands and error handling.
 #include "ClockFixture.h"
+#include "support/FakeSession.h"
 #include "support/ImportHook.h"
 #include "toolkit/SysUtils.h"
 
@@ -369,6 +370,26 @@ TEST_F(ClockSightTest, AHiddenClockTakesNoTick)
     Now = Utc(2026, 12, 16, 12, 0, 2, 0);
     PumpMessages(std::chrono::milliseconds(1200));
     EXPECT_EQ(form->shlTime->Caption(), before);
+}
+
+// A clock started in a session that is already locked (started remotely, or at a locked screen)
+// takes no tick until the session is unlocked, and then ticks at once.
+TEST(ClockStart, AClockStartedInALockedSessionTicksOnlyOnceItIsUnlocked)
+{
+    EnsureApplication();
+    const std::string ini = ChangeFileExt(ModuleFileName(), ".INI");
+    DeleteFileW(Wide(ini).c_str());
+    const FakeSession fake;
+    ASSERT_TRUE(fake.Installed());
+    FakeSession::session.SessionFlags = 0; // locked
+    auto* form = new TfrmMain(Application);
+    form->Show();
+    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->shlTime->Caption().empty()) << "the lines hold the time of the start";
+    SendMessageW(Application->Handle(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    delete form;
+    DeleteFileW(Wide(ini).c_str());
 }
 
 TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Fuzzes the picture loaders' cores and the settings file's text natively with libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer for a bounded time each: the JPEG decoder
-# (src/toolkit/logic/JpegDecode.cpp), the bitmap file check (src/toolkit/logic/BitmapFile.cpp) and
-# the settings text's find and change (src/toolkit/logic/IniText.cpp).
+# (src/toolkit/logic/JpegDecode.cpp), the bitmap file check (src/toolkit/logic/BitmapFile.cpp), the
+# picture headers' measure and orientation (src/toolkit/logic/PictureHeader.cpp) and the settings
+# text's find and change (src/toolkit/logic/IniText.cpp).
 # libjpeg-turbo is built from the same source as the Windows build's (scripts/setup.sh fetches
 # it), instrumented too, so the fuzzer sees coverage inside the decoder. Reports each target's
 # executions, coverage and findings. Not run by CI.
 #   bench/fuzz.sh [seconds per target] [executions per target]   (default 120 s, no count)
-# A target stops at whichever limit comes first.
+# A target stops at whichever limit comes first. $QIM_FUZZ_TARGETS names the targets to run
+# (default "jpeg bmp header ini").
 set -euo pipefail
 # shellcheck source=scripts/env.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
@@ -54,6 +56,9 @@ host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${incl
     bench/fuzz_bmp.cpp src/toolkit/logic/BitmapFile.cpp -o "$out/fuzz_bmp"
 # shellcheck disable=SC2086
 host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
+    bench/fuzz_header.cpp src/toolkit/logic/PictureHeader.cpp -o "$out/fuzz_header"
+# shellcheck disable=SC2086
+host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=fuzzer,$sanitize "${includes[@]}" \
     bench/fuzz_ini.cpp src/toolkit/logic/IniText.cpp src/toolkit/logic/DbcsText.cpp \
     -o "$out/fuzz_ini"
 # shellcheck disable=SC2086
@@ -61,9 +66,9 @@ host clang++ -std=c++20 -Wall -Wextra $flags -fsanitize=$sanitize "${includes[@]
     bench/fuzz_seeds.cpp "$jpeg_build/libjpeg.a" -o "$out/fuzz_seeds"
 
 rm -rf "$out/seeds"
-mkdir -p "$out/seeds/jpeg" "$out/seeds/bmp" "$out/seeds/ini" "$out/corpus/jpeg" \
-    "$out/corpus/bmp" "$out/corpus/ini" "$out/crashes"
-host "$out/fuzz_seeds" "$out/seeds/jpeg" "$out/seeds/bmp"
+mkdir -p "$out/seeds/jpeg" "$out/seeds/bmp" "$out/seeds/header" "$out/seeds/ini" \
+    "$out/corpus/jpeg" "$out/corpus/bmp" "$out/corpus/header" "$out/corpus/ini" "$out/crashes"
+host "$out/fuzz_seeds" "$out/seeds/jpeg" "$out/seeds/bmp" "$out/seeds/header"
 # Settings text: a flags byte (1: UTF-8), the lengths of section, key and value, those, the file.
 printf '\0\6\3\2WindowTop12[Window]\r\nTop=1\r\nLeft=2\r\n\r\n[Clock]\r\nFN=\x82\x6c\x82\x72\r\n' \
     >"$out/seeds/ini/window"
@@ -75,7 +80,7 @@ printf '\0\2\2\2\x83\x5d\x83\x41\x83\x61[\x83\x5d]\r\n\x83\x41=1\r\n\x83\x61=2' 
 # Each input gets at most 10 s and the process 2 GB; a slow or greedy input counts as a finding.
 status=0
 total=0
-for target in jpeg bmp ini; do
+for target in ${QIM_FUZZ_TARGETS:-jpeg bmp header ini}; do
     limit="$seconds s"
     [[ $runs -lt 0 ]] || limit+=" or $runs executions"
     echo "fuzz: $target, $(find "$out/seeds/$target" -type f | wc -l) seeds, $limit"

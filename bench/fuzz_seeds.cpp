@@ -1,11 +1,15 @@
 // Writes the fuzzers' seed corpora: small good pictures of each kind the loaders handle and the
 // broken JPEG files of the tests. Built and run by bench/fuzz.sh.
+#include "toolkit/logic/ByteFields.h"
 #include "toolkit/logic/JpegSamples.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,16 +74,123 @@ void WriteBitmaps(const std::string& folder)
     Write(folder, "core1.bmp", core);
 }
 
+std::vector<unsigned char> Cat(std::initializer_list<std::vector<unsigned char>> parts)
+{
+    std::vector<unsigned char> data;
+    for (const std::vector<unsigned char>& part : parts)
+        data.insert(data.end(), part.begin(), part.end());
+    return data;
+}
+
+std::vector<unsigned char> Text(const std::string& text)
+{
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+std::vector<unsigned char> Big32(std::uint32_t value)
+{
+    return {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+            static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+}
+
+// A TIFF directory of width, height and orientation, in either byte order.
+std::vector<unsigned char> Tiff(bool bigEndian, int orientation)
+{
+    std::vector<std::pair<std::uint32_t, int>> fields{{0x2A, 2},
+                                                      {8, 4},
+                                                      {3, 2},
+                                                      {256, 2},
+                                                      {3, 2},
+                                                      {1, 4},
+                                                      {20, 2},
+                                                      {0, 2},
+                                                      {257, 2},
+                                                      {3, 2},
+                                                      {1, 4},
+                                                      {10, 2},
+                                                      {0, 2},
+                                                      {274, 2},
+                                                      {3, 2},
+                                                      {1, 4},
+                                                      {std::uint32_t(orientation), 2},
+                                                      {0, 2},
+                                                      {0, 4}};
+    std::vector<unsigned char> data = Text(bigEndian ? "MM" : "II");
+    for (const auto& [value, bytes] : fields)
+        for (int i = 0; i < bytes; ++i)
+            data.push_back(
+                static_cast<unsigned char>(value >> (8 * (bigEndian ? bytes - 1 - i : i))));
+    return data;
+}
+
+// One file of each container that MeasurePicture and PictureOrientation read.
+void WriteHeaders(const std::string& folder)
+{
+    const auto chunk = [](const char* type, const std::vector<unsigned char>& body) {
+        return Cat({Big32(static_cast<std::uint32_t>(body.size())), Text(type), body, Big32(0)});
+    };
+    const std::vector<unsigned char> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const std::vector<unsigned char> ihdr =
+        chunk("IHDR", Cat({Big32(40), Big32(30), {8, 2, 0, 0, 0}}));
+    Write(folder, "exif.png",
+          Cat({signature, ihdr, chunk("eXIf", Tiff(true, 6)), chunk("IEND", {})}));
+    Write(folder, "plain.png", Cat({signature, ihdr, chunk("IEND", {})}));
+    Write(folder, "animated.gif",
+          Cat({Text("GIF89a"), Little({{30, 2}, {20, 2}, {0x80, 1}, {0, 1}, {0, 1}}),
+               std::vector<unsigned char>(6, 0x7F),
+               Little({{0x21, 1}, {0xF9, 1}, {4, 1}, {0, 4}, {0, 1}}),
+               Little({{0x2C, 1}, {1, 2}, {1, 2}, {10, 2}, {5, 2}, {0, 1}}),
+               Little({{2, 1}, {2, 1}, {0x4C, 1}, {0x01, 1}, {0, 1}}),
+               Little({{0x2C, 1}, {0, 2}, {0, 2}, {30, 2}, {20, 2}, {0, 1}, {2, 1}, {0, 1}}),
+               Little({{0x3B, 1}})}));
+    const std::vector<unsigned char> bitmapImage =
+        Cat({Little({{40, 4}, {16, 4}, {32, 4}, {1, 2}, {32, 2}}), std::vector<unsigned char>(24)});
+    const std::vector<unsigned char> pngImage = Cat({signature, ihdr, chunk("IEND", {})});
+    Write(folder, "two.ico",
+          Cat({Little({{0, 2}, {1, 2}, {2, 2}}),
+               Little({{16, 1},
+                       {16, 1},
+                       {0, 2},
+                       {1, 2},
+                       {32, 2},
+                       {std::uint32_t(bitmapImage.size()), 4},
+                       {38, 4}}),
+               Little({{0, 1},
+                       {0, 1},
+                       {0, 2},
+                       {1, 2},
+                       {32, 2},
+                       {std::uint32_t(pngImage.size()), 4},
+                       {std::uint32_t(38 + bitmapImage.size()), 4}}),
+               bitmapImage, pngImage}));
+    Write(folder, "little.tif", Tiff(false, 8));
+    Write(folder, "big.tif", Tiff(true, 3));
+    Write(folder, "info.bmp",
+          Cat({Text("BM"), Little({{0, 4}, {0, 4}, {54, 4}}),
+               Little({{40, 4}, {3, 4}, {0xFFFFFFFE, 4}, {1, 2}, {24, 2}})}));
+    Write(folder, "core.bmp",
+          Cat({Text("BM"), Little({{0, 4}, {0, 4}, {26, 4}, {12, 4}, {3, 2}, {2, 2}})}));
+    const auto riff = [](const char* form, const std::vector<unsigned char>& body) {
+        return Cat({Text("RIFF"), Little({{std::uint32_t(body.size() + 12), 4}}), Text("WEBP"),
+                    Text(form), Little({{std::uint32_t(body.size()), 4}}), body});
+    };
+    Write(folder, "lossy.webp",
+          riff("VP8 ", Little({{0, 3}, {0x9D, 1}, {0x01, 1}, {0x2A, 1}, {40, 2}, {30, 2}})));
+    Write(folder, "lossless.webp", riff("VP8L", Little({{0x2F, 1}, {39u | (29u << 14), 4}})));
+    Write(folder, "extended.webp", riff("VP8X", Little({{8, 4}, {39, 3}, {29, 3}})));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds <JPEG folder> <bitmap folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: fuzz_seeds <JPEG folder> <bitmap folder> <header folder>\n");
         return 2;
     }
     using namespace jpegsamples;
     WriteBitmaps(argv[2]);
+    WriteHeaders(argv[3]);
     const std::string folder = argv[1];
     Write(folder, "baseline.jpg", Encode(24, 16, NoisePixel, {.quality = 75}));
     Write(folder, "progressive.jpg", Encode(24, 16, NoisePixel, {.progressive = true}));

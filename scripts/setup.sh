@@ -169,29 +169,59 @@ build_gtest() {
 }
 
 # Debian's deb-src entry for the machine's own Debian mirror and keyring, in a private sources
-# folder: nothing under /etc changes.
+# folder: nothing under /etc changes. The mirror is the first that the machine's sources name for
+# its suite, in the deb822 .sources files or the classic one-line lists; no other is ever used.
+# $QIM_APT_ETC stands for /etc/apt where another configuration is to be read.
 debian_source_entry() {
-    local uri=http://deb.debian.org/debian key=/usr/share/keyrings/debian-archive-keyring.gpg
-    local found
-    found=$(awk -v suite="$DEBIAN_SUITE" '
-        function check() {
-            if (types ~ /deb/ && (" " suites " ") ~ (" " suite " ") && uris != "") {
-                print uris "|" key; done = 1; exit
+    local etc=${QIM_APT_ETC:-/etc/apt} found file sources=() lists=()
+    # Only files that are there: mawk stops at the first it cannot open.
+    for file in "$etc"/sources.list.d/*.sources; do [[ -f $file ]] && sources+=("$file"); done
+    for file in "$etc/sources.list" "$etc"/sources.list.d/*.list; do
+        [[ -f $file ]] && lists+=("$file")
+    done
+    found=$({
+        ((${#sources[@]})) && awk -v suite="$DEBIAN_SUITE" '
+            function check() {
+                if (types ~ /deb/ && (" " suites " ") ~ (" " suite " ") && uris != "" &&
+                    tolower(enabled) != "no") {
+                    print uris "|" key; exit
+                }
+                types = suites = uris = key = enabled = ""
             }
-            types = suites = uris = key = ""
-        }
-        FNR == 1 { check() }
-        /^[[:space:]]*$/ { check(); next }
-        /^Types:/     { types = $0 }
-        /^Suites:/    { suites = substr($0, 8) }
-        /^URIs:/      { uris = $2 }
-        /^Signed-By:/ { key = $2 }
-        END { if (!done) check() }
-    ' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-    if [[ -n $found ]]; then
-        uri=${found%%|*}
-        [[ -n ${found#*|} ]] && key=${found#*|}
+            FNR == 1 { check() }
+            /^[[:space:]]*$/ { check(); next }
+            /^Types:/     { types = $0 }
+            /^Suites:/    { suites = substr($0, 8) }
+            /^URIs:/      { uris = $2 }
+            /^Signed-By:/ { key = $2 }
+            /^Enabled:/   { enabled = $2 }
+            END { check() }
+        ' "${sources[@]}"
+        # "deb [ option=value ... ] URI SUITE COMPONENT..."; an option may hold the keyring.
+        ((${#lists[@]})) && awk -v suite="$DEBIAN_SUITE" '
+            { sub(/#.*/, "") }
+            $1 == "deb" || $1 == "deb-src" {
+                key = ""; i = 2
+                if ($i ~ /^\[/) {
+                    for (; i <= NF; i++) {
+                        if (match($i, /signed-by=[^] ]+/))
+                            key = substr($i, RSTART + 10, RLENGTH - 10)
+                        if ($i ~ /\]$/) { i++; break }
+                    }
+                }
+                if ($(i + 1) == suite && $i !~ /^cdrom:/) { print $i "|" key; exit }
+            }
+        ' "${lists[@]}"
+    } | head -n 1 || true)
+    if [[ -z $found ]]; then
+        printf '%s\n' "setup: no Debian mirror for $DEBIAN_SUITE is named in $etc/sources.list," \
+            "setup: $etc/sources.list.d/*.list or $etc/sources.list.d/*.sources; add the" \
+            "setup: machine's Debian mirror for $DEBIAN_SUITE there (the one apt-get install uses)" \
+            "setup: and run this again" >&2
+        return 1
     fi
+    local uri=${found%%|*} key=${found#*|}
+    [[ -n $key ]] || key=/usr/share/keyrings/debian-archive-keyring.gpg
     printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
         "$uri" "$DEBIAN_SUITE" "$key"
 }

@@ -304,6 +304,8 @@ void TfrmMain::FormCreate(TObject*)
     ReadSettings();
     StartupMark("FormCreate: settings");
     Timer1Timer(this);
+    // Started where nobody sees it (a locked or disconnected session): it waits for the session.
+    UpdateTicking(true);
     StartupMark("FormCreate: first tick");
 }
 
@@ -396,7 +398,7 @@ void TfrmMain::ReadSettings()
 
     BackgroundFileName = ini.ReadText("BG", "FN", DefaultBackgroundFileName);
     applied("BG", "FN");
-    if (FileExists(BackgroundFileName)) {
+    if (FileExists(PictureFileName(BackgroundFileName))) {
         try {
             ImageLoad();
         } catch (const std::exception&) {
@@ -663,8 +665,13 @@ void TfrmMain::TrayIcon1MouseMove(TObject*, TShiftState, int, int)
     FILETIME reading{};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
-    if (ReadClock(reading, universal, local) && InTimeZone(universal, local))
+    if (!ReadClock(reading, universal, local) || !InTimeZone(universal, local))
+        return;
+    try {
         TrayIcon1->SetTipHelp(TrayTip(universal, local));
+    } catch (const ENotifyIconError&) {
+        // A busy shell that timed out keeps the tip it had; the next second's is sent anew.
+    }
 }
 
 void TfrmMain::shlTimeMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int, int)

@@ -218,6 +218,11 @@ inline constexpr const char* DefaultBackgroundFileName = "QIM.BMP";
 inline constexpr int DefaultWindowWidth = 162;
 inline constexpr int DefaultWindowHeight = 122;
 
+// The file that a picture name in the settings loads from. A name relative to a folder is looked
+// up in the current folder first, then beside the program: a clock started at logon starts in the
+// shell's folder, not its own. The name as it is where neither has it.
+std::string PictureFileName(const std::string& Name);
+
 // Starts loading the picture (a photograph, or one of the imaging component's formats) that the
 // settings file names on a thread of its own, so that decoding a photograph overlaps the making of
 // the windows. ImageLoad takes the result over when it loads that file at the size it was read for;

@@ -138,11 +138,23 @@ int StartDpi(const TIniFile& ini)
 
 } // namespace
 
+std::string PictureFileName(const std::string& Name)
+{
+    const bool folderRelative =
+        !Name.empty() && Name[0] != '\\' && Name[0] != '/' && !(Name.size() > 1 && Name[1] == ':');
+    if (!folderRelative || FileExists(Name))
+        return Name;
+    const std::string program = ModuleFileName();
+    const std::string beside =
+        program.substr(0, program.size() - ExtractFileName(program).size()) + Name;
+    return FileExists(beside) ? beside : Name;
+}
+
 void ReadBackgroundPictureAhead() noexcept
 {
     try {
         const TIniFile ini(ChangeFileExt(ModuleFileName(), ".INI"), TIniFile::lwNoWait);
-        std::string name = ini.ReadText("BG", "FN", DefaultBackgroundFileName);
+        std::string name = PictureFileName(ini.ReadText("BG", "FN", DefaultBackgroundFileName));
         // Only a compressed picture is worth a thread; a bitmap is copied in no time. The window's
         // outer size stands for the area that shows it, a little smaller: the size kept is the
         // same or covers it, unless a photograph's scale lies between the two, and then ImageLoad
@@ -168,9 +180,10 @@ void TfrmMain::ImageLoad()
 {
     const RECT client = Image1->ScaledClientRect();
     const SIZE shown{client.right, client.bottom};
-    std::optional<LoadedPicture> loaded = TakePictureReadAhead(BackgroundFileName, shown);
+    const std::string file = PictureFileName(BackgroundFileName);
+    std::optional<LoadedPicture> loaded = TakePictureReadAhead(file, shown);
     if (!loaded)
-        loaded = LoadPicture(BackgroundFileName, shown);
+        loaded = LoadPicture(file, shown);
     if (!loaded->picture)
         return;
     // A picture that does not load leaves the one shown and its size as they were.

@@ -46,8 +46,9 @@ public:
                          std::string_view Default) const;
     void WriteText(std::string_view Section, std::string_view Ident, std::string_view Value);
 
-    // The file is there but could not be read (held locked past a short wait, refused): its values
-    // are the defaults, and UpdateFile does not write them over it.
+    // The file is there but could not be read (held locked past a short wait, refused, or left by
+    // a replace cut short under a name it cannot be moved back from): its values are the
+    // defaults, and UpdateFile does not write them over it.
     bool ReadFailed() const;
 
     // Puts the changes into the file: the whole new text into a new file beside it, then that

@@ -89,14 +89,21 @@ void TScaledPicture::SetUpright(int Orientation, int StoredWidth, int StoredHeig
     const bool swapped = OrientationSwapsSides(Orientation);
     if (Orientation != Upright && !pixels_.Empty()) {
         // The pixels kept are of the window's size: turning them costs little.
-        TBitmap upright;
-        upright.SetPixelFormat(pf24bit);
-        upright.SetSize(swapped ? pixels_.Height() : pixels_.Width(),
-                        swapped ? pixels_.Width() : pixels_.Height());
-        OrientPixels(pixels_.ScanLine(0), pixels_.BytesPerLine(), pixels_.Width(), pixels_.Height(),
-                     Orientation, upright.ScanLine(0), upright.BytesPerLine());
-        pixels_.SetSize(0, 0);
-        pixels_.CopyPixelsFrom(upright);
+        try {
+            TBitmap upright;
+            upright.SetPixelFormat(pf24bit);
+            upright.SetSize(swapped ? pixels_.Height() : pixels_.Width(),
+                            swapped ? pixels_.Width() : pixels_.Height());
+            OrientPixels(pixels_.ScanLine(0), pixels_.BytesPerLine(), pixels_.Width(),
+                         pixels_.Height(), Orientation, upright.ScanLine(0),
+                         upright.BytesPerLine());
+            pixels_.SetSize(0, 0);
+            pixels_.CopyPixelsFrom(upright);
+        } catch (const std::exception&) {
+            // No pixels rather than sideways ones, as after any failed decode.
+            pixels_.SetSize(0, 0);
+            throw EInvalidGraphic("Not enough memory to turn the picture upright");
+        }
     }
     width_ = swapped ? StoredHeight : StoredWidth;
     height_ = swapped ? StoredWidth : StoredHeight;

@@ -5,13 +5,29 @@
 
 #include <cstring>
 
+#include <versionhelpers.h>
 #include <wtsapi32.h>
 
 namespace {
 
-// GUID_CONSOLE_DISPLAY_STATE (Windows 8 and later): its value is a DWORD, 0 off, 1 on, 2 dimmed.
+// GUID_SESSION_DISPLAY_STATUS, the display of the program's own session (in a remote session not
+// the console's), and GUID_CONSOLE_DISPLAY_STATE, the physical console's (both Windows 8 and
+// later): the value is a DWORD, 0 off, 1 on, 2 dimmed.
+constexpr GUID SessionDisplayStatus{
+    0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
 constexpr GUID ConsoleDisplayState{
     0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+
+// WTSSessionInfoEx (Windows 7 and later) and the start of its record, which the headers lack.
+constexpr auto SessionInfoEx = static_cast<WTS_INFO_CLASS>(25);
+constexpr LONG SessionStateLock = 0;
+constexpr LONG SessionStateUnlock = 1;
+struct SessionInfo {
+    DWORD Level; // 1
+    ULONG SessionId;
+    WTS_CONNECTSTATE_CLASS SessionState;
+    LONG SessionFlags;
+};
 
 TOnDemandLibrary& TerminalServicesLibrary()
 {
@@ -23,6 +39,8 @@ using RegisterSessionFunction = BOOL(WINAPI*)(HWND, DWORD);
 using UnregisterSessionFunction = BOOL(WINAPI*)(HWND);
 using RegisterPowerFunction = HPOWERNOTIFY(WINAPI*)(HANDLE, LPCGUID, DWORD);
 using UnregisterPowerFunction = BOOL(WINAPI*)(HPOWERNOTIFY);
+using QuerySessionFunction = BOOL(WINAPI*)(HANDLE, DWORD, WTS_INFO_CLASS, LPWSTR*, DWORD*);
+using FreeMemoryFunction = void(WINAPI*)(PVOID);
 
 } // namespace
 
@@ -40,8 +58,44 @@ TScreenWatch::TScreenWatch(TComponent* AOwner) : TComponent(AOwner)
                 "WTSRegisterSessionNotification"))
         sessionRegistered_ = registerSession(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
     if (const auto registerPower = UserLibrary().FunctionIfPresent<RegisterPowerFunction>(
-            "RegisterPowerSettingNotification"))
-        displayNotify_ = registerPower(window, &ConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+            "RegisterPowerSettingNotification")) {
+        // The console's display only where the session's is refused.
+        for (const GUID& setting : {SessionDisplayStatus, ConsoleDisplayState}) {
+            displayNotify_ = registerPower(window, &setting, DEVICE_NOTIFY_WINDOW_HANDLE);
+            if (displayNotify_) {
+                displaySetting_ = setting;
+                break;
+            }
+        }
+    }
+    ReadSessionState();
+}
+
+void TScreenWatch::ReadSessionState()
+{
+    // A clock started in a session already locked or disconnected (a remote start, a scheduled
+    // one) hears of it only at the next change.
+    const auto query = TerminalServicesLibrary().FunctionIfPresent<QuerySessionFunction>(
+        "WTSQuerySessionInformationW");
+    const auto freeMemory =
+        TerminalServicesLibrary().FunctionIfPresent<FreeMemoryFunction>("WTSFreeMemory");
+    LPWSTR buffer = nullptr;
+    DWORD bytes = 0;
+    if (!query || !freeMemory ||
+        !query(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, SessionInfoEx, &buffer, &bytes) ||
+        !buffer)
+        return;
+    SessionInfo info{};
+    if (bytes >= sizeof info) {
+        std::memcpy(&info, buffer, sizeof info);
+        if (info.Level == 1) {
+            disconnected_ = info.SessionState == WTSDisconnected;
+            // Windows 7 gives the two flags the other way round.
+            locked_ = info.SessionFlags ==
+                      (IsWindows8OrGreater() ? SessionStateLock : SessionStateUnlock);
+        }
+    }
+    freeMemory(buffer);
 }
 
 TScreenWatch::~TScreenWatch()
@@ -91,7 +145,7 @@ void TScreenWatch::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
     if (Msg != WM_POWERBROADCAST || WParam != PBT_POWERSETTINGCHANGE || LParam == 0)
         return;
     const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(LParam);
-    if (!IsEqualGUID(setting->PowerSetting, ConsoleDisplayState) ||
+    if (!displayNotify_ || !IsEqualGUID(setting->PowerSetting, displaySetting_) ||
         setting->DataLength < sizeof(DWORD))
         return;
     DWORD state = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Whether anyone can see the screen of the program's session: the session is neither locked nor
-// disconnected, and a display is on. Follows the system's session and display notifications,
-// which reach the application's window.
+// disconnected, and its display is on. Learns the session's state at start and follows the
+// system's session and display notifications, which reach the application's window.
 
 #include "toolkit/Classes.h"
 
@@ -26,10 +26,13 @@ public:
 private:
     void Message(UINT Msg, WPARAM WParam, LPARAM LParam);
     void Set(bool& Flag, bool Value);
+    void ReadSessionState();
 
     int hook_ = 0;
     bool sessionRegistered_ = false;
     HPOWERNOTIFY displayNotify_ = nullptr;
+    // The display setting registered for: the session's, or where refused the console's.
+    GUID displaySetting_{};
     bool locked_ = false;
     bool disconnected_ = false;
     bool displayOn_ = true;

@@ -229,6 +229,8 @@ void WriteFileBytes(const std::string& path, std::string_view bytes)
     WriteAll(file.Get(), bytes);
     if (!SetEndOfFile(file.Get()))
         RaiseLastOSError("SetEndOfFile");
+    if (!FlushFileBuffers(file.Get()))
+        RaiseLastOSError("FlushFileBuffers");
 }
 
 void ReplaceFileBytes(const std::string& path, std::string_view bytes)
@@ -288,15 +290,22 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes)
     }
     // Refused for good: rewritten in place, as the per-key writer of earlier versions did it,
     // rather than not saved at all.
+    const bool created = !present(full);
     try {
         WriteFileBytes(path, bytes);
     } catch (const EOSError&) {
-        if (present(full))
-            DeleteFileW(backup.c_str());
+        // Where the old file could not go back, its backup is all that is left of it: it goes
+        // back over what the write left, or stays, with no part-written file before it, for the
+        // next start to put back.
+        if (present(backup) &&
+            !MoveFileExW(backup.c_str(), full.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) &&
+            created)
+            DeleteFileW(full.c_str());
         SetLastError(refusal);
         RaiseLastOSError("ReplaceFileW");
     }
-    // Where the old file could not go back, its backup was all that was left of it until now.
+    // A whole file stands in the old one's place: its backup is no longer needed.
     DeleteFileW(backup.c_str());
 }
 
@@ -348,19 +357,42 @@ void RemoveReplaceLeftovers(const std::string& path)
                 {folder + std::wstring(found), leftover->Backup, entry.ftLastWriteTime});
     } while (FindNextFileW(search.Get(), &entry));
 
-    // Several backups can only come from several deaths: the latest holds the latest settings.
+    // The file is missing where a replace died between moving the old file aside and moving the
+    // new one in. That new file, beside the backup, was whole and flushed before the replace
+    // began: it holds the latest settings. Else the latest backup does (several come only from
+    // several deaths). What cannot be put back (a scanner holds it) stays for the next start.
+    std::vector<const Leftover*> kept;
     if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES &&
         GetLastError() == ERROR_FILE_NOT_FOUND) {
-        const Leftover* latest = nullptr;
+        const auto hasBackup = [&](const Leftover& file) {
+            const std::wstring backup = file.path + L".old";
+            return std::any_of(leftovers.begin(), leftovers.end(), [&](const Leftover& other) {
+                return other.backup && CompareStringOrdinal(other.path.c_str(), -1, backup.c_str(),
+                                                            -1, TRUE) == CSTR_EQUAL;
+            });
+        };
         for (const Leftover& leftover : leftovers)
-            if (leftover.backup &&
-                (!latest || CompareFileTime(&leftover.written, &latest->written) > 0))
-                latest = &leftover;
-        if (latest)
-            MoveFileExW(latest->path.c_str(), full.c_str(), MOVEFILE_WRITE_THROUGH);
+            if (leftover.backup || hasBackup(leftover))
+                kept.push_back(&leftover);
+        std::sort(kept.begin(), kept.end(), [](const Leftover* a, const Leftover* b) {
+            if (a->backup != b->backup)
+                return !a->backup;
+            return CompareFileTime(&a->written, &b->written) > 0;
+        });
+        for (const Leftover* candidate : kept)
+            if (MoveFileExW(candidate->path.c_str(), full.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                kept.clear();
+                break;
+            }
     }
+    const DWORD refusal = GetLastError();
     for (const Leftover& leftover : leftovers)
-        DeleteFileW(leftover.path.c_str());
+        if (std::find(kept.begin(), kept.end(), &leftover) == kept.end())
+            DeleteFileW(leftover.path.c_str());
+    if (!kept.empty()) {
+        SetLastError(refusal);
+        RaiseLastOSError("MoveFileExW");
+    }
 }
 
 std::string ModuleFileName()

@@ -73,7 +73,8 @@ bool FileExists(const std::string& path);
 // The whole file; raises EOSError when it cannot be read and Exception when it is larger than
 // maxBytes.
 std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes);
-// Replaces the file's content, creating it if needed; raises EOSError when it cannot.
+// Replaces the file's content, creating it if needed, flushed to the disk; raises EOSError when it
+// cannot.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 // Replaces the file whole in one step, creating it if needed: the bytes go to a new file in the
 // same folder, flushed to the disk, which then takes the file's place (keeping its attributes,
@@ -84,7 +85,9 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // without delete sharing, a share without the operation, a path too long for the backup's name).
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
 // What a replacement of the file by a process that has ended since left beside it: its new files
-// are removed, and the old file's backup takes the file's place when the file itself is missing.
+// are removed, and when the file itself is missing, the new file that was about to take its place
+// (one beside the old file's backup) or else that backup takes it. Where none can be moved back,
+// they stay for the next time and EOSError is raised: the settings are there but cannot be read.
 // Files of running processes and every other file stay as they are.
 void RemoveReplaceLeftovers(const std::string& path);
 

@@ -238,3 +238,41 @@ TEST_F(ClockTrayTest, TheTipShowsTheDateTimeAndBeatOfTheMomentThePointerComes)
     SendToIcon(WM_MOUSEMOVE);
     EXPECT_TRUE(modified.empty());
 }
+
+namespace {
+bool refuseModify = false;
+BOOL WINAPI RefusingModify(DWORD action, PNOTIFYICONDATAW data)
+{
+    if (action == NIM_MODIFY && refuseModify) {
+        SetLastError(ERROR_TIMEOUT);
+        return FALSE;
+    }
+    return RecordingModify(action, data);
+}
+} // namespace
+
+// A busy shell that times out refuses the new tip: no message for a tooltip, the icon stays, and
+// the next second's tip reaches the shell.
+TEST_F(ClockTrayTest, ARefusedTipShowsNoMessageAndTheNextOneIsSent)
+{
+    const ImportHook<decltype(&GetSystemTimeAsFileTime)> clock(
+        "kernel32.dll", "GetSystemTimeAsFileTime", &ReadFakeClock);
+    fakeNow = SYSTEMTIME{2026, 12, 0, 16, 12, 0, 5, 0};
+    TTrayIcon::SetShellNotify(RefusingModify);
+    std::vector<std::string> errors;
+    Application->OnException = [&](TObject*, const std::string& message) {
+        errors.push_back(message);
+    };
+    refuseModify = true;
+    SendToIcon(WM_MOUSEMOVE);
+    refuseModify = false;
+    Application->OnException = nullptr;
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_TRUE(form->TrayIcon1->Registered());
+
+    modified.clear();
+    fakeNow.wSecond = 6;
+    SendToIcon(WM_MOUSEMOVE);
+    ASSERT_EQ(modified.size(), 1u);
+    EXPECT_NE(std::wstring(modified.back().szTip).find(L"QIM"), std::wstring::npos);
+}

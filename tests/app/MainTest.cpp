@@ -1,5 +1,6 @@
 // The clock window: shape, clock tick, dragging, menu commands and error handling.
 #include "ClockFixture.h"
+#include "support/FakeSession.h"
 #include "support/ImportHook.h"
 #include "toolkit/SysUtils.h"
 
@@ -233,15 +234,15 @@ private:
         ProcessIdToSessionId(GetCurrentProcessId(), &session);
         SendMessageW(Application->Handle(), WM_WTSSESSION_CHANGE, Change, session);
     }
-    // The display state (GUID_CONSOLE_DISPLAY_STATE) that RegisterPowerSettingNotification asks
-    // for: 0 off, 1 on, 2 dimmed.
+    // The state of the session's display (GUID_SESSION_DISPLAY_STATUS) that
+    // RegisterPowerSettingNotification asks for: 0 off, 1 on, 2 dimmed.
     static void SendDisplay(DWORD State)
     {
         alignas(POWERBROADCAST_SETTING) unsigned char
             record[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)]{};
         auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(record);
         setting->PowerSetting = {
-            0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+            0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
         setting->DataLength = sizeof State;
         std::memcpy(setting->Data, &State, sizeof State);
         SendMessageW(Application->Handle(), WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
@@ -423,6 +424,26 @@ TEST_F(ClockSightTest, AHiddenClockTakesNoTick)
     Now = Utc(2026, 12, 16, 12, 0, 2, 0);
     PumpMessages(std::chrono::milliseconds(1200));
     EXPECT_EQ(form->shlTime->Caption(), before);
+}
+
+// A clock started in a session that is already locked (started remotely, or at a locked screen)
+// takes no tick until the session is unlocked, and then ticks at once.
+TEST(ClockStart, AClockStartedInALockedSessionTicksOnlyOnceItIsUnlocked)
+{
+    EnsureApplication();
+    const std::string ini = ChangeFileExt(ModuleFileName(), ".INI");
+    DeleteFileW(Wide(ini).c_str());
+    const FakeSession fake;
+    ASSERT_TRUE(fake.Installed());
+    FakeSession::session.SessionFlags = 0; // locked
+    auto* form = new TfrmMain(Application);
+    form->Show();
+    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->shlTime->Caption().empty()) << "the lines hold the time of the start";
+    SendMessageW(Application->Handle(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    delete form;
+    DeleteFileW(Wide(ini).c_str());
 }
 
 TEST_F(ClockWindowTest, RealInputADoubleClickHidesAndARightClickOpensTheMenu)

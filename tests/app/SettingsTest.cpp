@@ -230,6 +230,18 @@ TEST_F(SettingsTest, ThePictureAtStartComesFromTheSavedNameOrTheCurrentFolder)
     EXPECT_EQ(ImageHeight, 5);
     CloseAndDelete();
 
+    // None in the current folder (the shell's, at logon): the one shipped beside the program, and
+    // the name stays as it was.
+    RemoveSettings();
+    const TempFolder elsewhere;
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(elsewhere.Path()).c_str()));
+    Open();
+    SetCurrentDirectoryA(directory);
+    EXPECT_EQ(ImageWidth, 162);
+    EXPECT_EQ(ImageHeight, 122);
+    CloseAndDelete();
+    EXPECT_EQ(Get("BG", "FN"), "QIM.BMP");
+
     // A saved picture that cannot be read: no picture, and its name is kept and written back.
     const std::string broken = folder.Write("broken.jpg", {'n', 'o', 't', ' ', 'J', 'P', 'E', 'G'});
     Put("BG", "FN", broken);

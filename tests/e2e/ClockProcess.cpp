@@ -26,14 +26,17 @@ std::string CopyClock(const TempFolder& folder, const std::string& name)
 }
 
 ClockProcess::ClockProcess(const std::string& exe)
+    : ClockProcess(L"\"" + WidePath(exe) + L"\"", WidePath(exe.substr(0, exe.find_last_of('\\'))))
 {
-    const std::string folder = exe.substr(0, exe.find_last_of('\\'));
-    std::wstring commandLine = L"\"" + WidePath(exe) + L"\"";
+}
+
+ClockProcess::ClockProcess(std::wstring commandLine, const std::wstring& currentFolder)
+{
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(WidePath(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, WidePath(folder).c_str(), &startup, &info_))
-        throw std::runtime_error("cannot start " + exe);
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        currentFolder.c_str(), &startup, &info_))
+        throw std::runtime_error("cannot start the clock");
 }
 
 ClockProcess::~ClockProcess()

@@ -15,6 +15,9 @@ std::string CopyClock(const TempFolder& folder, const std::string& name = "QIM.E
 class ClockProcess {
 public:
     explicit ClockProcess(const std::string& exe);
+    // Started by a command line, as the shell starts the programs of the Run key, in the given
+    // current folder.
+    ClockProcess(std::wstring commandLine, const std::wstring& currentFolder);
     ~ClockProcess();
     ClockProcess(const ClockProcess&) = delete;
     ClockProcess& operator=(const ClockProcess&) = delete;

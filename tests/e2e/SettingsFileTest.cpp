@@ -2,6 +2,7 @@
 // at the next start.
 #include "ClockProcess.h"
 #include "support/PictureWriters.h"
+#include "support/RunKey.h"
 #include "support/WindowTest.h"
 #include "toolkit/logic/JpegSamples.h"
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,7 +256,8 @@ TEST_F(SettingsFile, AFileLockedAtLogonIsLeftAsItWasAndClosingSaysSo)
 }
 
 // A clock killed while it replaced the file, between the steps: the file already under its backup
-// name, the new file not yet in its place. The next start takes the backup back and clears up.
+// name, the new file (whole and flushed before the replace began) not yet in its place. The next
+// start puts the new file in its place, with the settings the closing wrote, and clears up.
 TEST_F(SettingsFile, WhatAKillDuringClosingLeftIsPutRightAtTheNextStart)
 {
     DWORD killed = 0;
@@ -273,10 +276,10 @@ TEST_F(SettingsFile, WhatAKillDuringClosingLeftIsPutRightAtTheNextStart)
     ClockProcess clock(exe);
     HWND window = clock.WaitForClockWindow(20s);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(WindowRect(window).left, 33);
+    EXPECT_EQ(WindowRect(window).left, 44);
     clock.Close();
     ASSERT_TRUE(clock.WaitForExit(10s));
-    EXPECT_EQ(Get("Window", "Left"), "33");
+    EXPECT_EQ(Get("Window", "Left"), "44");
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         entries.push_back(entry.path().filename().string());
@@ -425,6 +428,54 @@ TEST_F(SettingsFile, APngChosenInThePictureDialogShowsOnTheClock)
     clock.Close();
     ASSERT_TRUE(clock.WaitForExit(10s));
     EXPECT_EQ(Get("BG", "FN"), chosen);
+}
+
+// Started at logon: by the command line that "Windows の起動時に開始(&L)" wrote to the Run key, in
+// the shell's current folder (the system folder). The default picture beside the program shows,
+// and so does a picture named relative to it in the settings; the names are kept as they were.
+TEST_F(SettingsFile, AClockStartedThroughItsRunValueFromAnotherFolderShowsItsPicture)
+{
+    struct RunValueRemoved {
+        RunValueRemoved() { DeleteRunValue(L"QIM"); }
+        ~RunValueRemoved() { DeleteRunValue(L"QIM"); }
+    } removed;
+    folder.Write("QIM.BMP", WindowsBitmapFile(162, 122, 24, false, false, {},
+                                              [](int, int) { return RGB(30, 160, 200); }));
+    folder.Write("pictures\\mine.png", PngFile(400, 300, PngKind::Rgba8, [](int, int) {
+                     return Rgba{230, 120, 40, 255};
+                 }));
+    {
+        ClockProcess clock(exe);
+        HWND window = clock.WaitForClockWindow(20s);
+        ASSERT_NE(window, nullptr);
+        HWND menu = OpenContextMenu(clock, window);
+        ASSERT_NE(menu, nullptr);
+        PostMessageA(menu, WM_CHAR, 'w', 0);
+        Sleep(100);
+        PostMessageA(menu, WM_CHAR, 'l', 0);
+        ASSERT_TRUE(WaitUntil([] { return RunValue(L"QIM").has_value(); }, 5s));
+    }
+    const std::optional<std::wstring> command = RunValue(L"QIM");
+    ASSERT_TRUE(command);
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    struct Start {
+        const char* saved; // the name in the settings
+        COLORREF shown;
+    };
+    for (const Start start :
+         {Start{"QIM.BMP", RGB(30, 160, 200)}, Start{"pictures\\mine.png", RGB(230, 120, 40)}}) {
+        const std::string saved = start.saved;
+        Put("BG", "FN", start.saved);
+        ClockProcess clock(*command, system);
+        HWND window = clock.WaitForClockWindow(20s);
+        ASSERT_NE(window, nullptr) << saved;
+        EXPECT_TRUE(WaitUntil([&] { return matches(screenPixel(window), start.shown); }, 10s))
+            << saved << ": " << std::hex << screenPixel(window);
+        clock.Close();
+        ASSERT_TRUE(clock.WaitForExit(10s));
+        EXPECT_EQ(Get("BG", "FN"), saved);
+    }
 }
 
 // A portrait phone photo, stored landscape with the tag to turn it, chosen in the real dialog: the

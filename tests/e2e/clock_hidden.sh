@@ -2,7 +2,10 @@
 # A clock hidden to the notification area sleeps, and shows the right time the moment it is shown:
 #   clock_hidden.sh QIM.EXE
 # Hidden by a real double click on its tray icon for 30 s, the process takes no timer message
-# (Wine's message trace, WINEDEBUG=+msg, read from outside). Shown again by a double click while
+# (Wine's message trace, WINEDEBUG=+pid,+msg, read from outside). The trace also holds the
+# processes that the clock starts, such as the desktop process with the notification area when
+# none ran yet: the tooltip of the icon under the pointer checks ten times a second whether the
+# pointer left it. Only the clock's own process counts. Shown again by a double click while
 # the screen is watched (tests/e2e/watch/screen_watch.c, every 2 ms, with its frames): the time line
 # does not change between its first frame and the next whole second, the frames on either side of
 # that second differ only in the seconds' last digit (a line left from the moment it was hidden,
@@ -29,11 +32,15 @@ cc -O2 -o "$work/screen_watch" "$here/watch/screen_watch.c" -lX11 || fail "canno
 mkdir "$work/clock" "$work/frames"
 cp "$exe" "$work/clock/QIM.EXE"
 printf '[Window]\r\nLeft=0\r\nTop=0\r\n' >"$work/clock/QIM.INI"
-(cd "$work/clock" && WINEDEBUG=+msg exec "$QIM_WINE" QIM.EXE >/dev/null 2>"$work/trace" \
+(cd "$work/clock" && WINEDEBUG=+pid,+msg exec "$QIM_WINE" QIM.EXE >/dev/null 2>"$work/trace" \
     </dev/null 9>&-) &
 clock=$!
 "$QIM_WINE" "$drive" wait 30000 >/dev/null || fail "the clock did not show"
-timers() { grep -c 'msg 113 (WM_TIMER)' "$work/trace" || true; }
+process=$("$QIM_WINE" "$drive" info | tr -d '\r' | sed -n 's/^process=//p')
+[[ -n $process ]] || fail "the clock's process is not known"
+# Each line of the trace begins with the process ID and the thread ID, in hexadecimal.
+process=$(printf '%04x' "$process")
+timers() { grep -c "^$process:[0-9a-f]*:trace:msg:.*msg 113 (WM_TIMER)" "$work/trace" || true; }
 sleep 3
 (($(timers) > 0)) || fail "the trace shows no timer message of the shown clock"
 

@@ -574,6 +574,69 @@ TEST(IniFiles, ARefusedReplaceRewritesTheFileInPlace)
     }
 }
 
+namespace {
+
+// Replaces with the old file moved aside, then refuses every move and fails the second call of
+// WriteFile or of FlushFileBuffers: the in-place write's (the replacement's own come first).
+struct InPlaceFailure {
+    static inline bool flushing = false;
+    static inline int calls = 0;
+    static inline decltype(&WriteFile) write = nullptr;
+    static inline decltype(&FlushFileBuffers) flush = nullptr;
+
+    static bool Fails(bool flushCall)
+    {
+        if (flushCall != flushing || ++calls != 2)
+            return false;
+        SetLastError(ERROR_DISK_FULL);
+        return true;
+    }
+    static BOOL WINAPI Write(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                             LPOVERLAPPED overlapped)
+    {
+        if (!Fails(false))
+            return write(file, data, size, written, overlapped);
+        // Half the bytes reach the file before the failure.
+        write(file, data, size / 2, written, overlapped);
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    static BOOL WINAPI Flush(HANDLE file) { return Fails(true) ? FALSE : flush(file); }
+};
+
+} // namespace
+
+// When the replace leaves the old file under its backup name and the in-place write then fails
+// (a full disk), the backup is not deleted: the settings come back whole at the next read, and
+// nothing else is left.
+TEST(IniFiles, AFailedInPlaceWriteAfterAHalfReplaceLosesNoSettings)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    const char* const before = "[Window]\r\nTop=1\r\n";
+    for (const bool flushing : {false, true}) {
+        const std::string what = flushing ? "flush" : "write";
+        WriteAll(path, before);
+        {
+            const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::ReplaceHalfway);
+            const ImportHook move("kernel32.dll", "MoveFileExW", &Failure::FailMove);
+            const ImportHook write("kernel32.dll", "WriteFile", &InPlaceFailure::Write);
+            const ImportHook flush("kernel32.dll", "FlushFileBuffers", &InPlaceFailure::Flush);
+            InPlaceFailure::write = write.Original();
+            InPlaceFailure::flush = flush.Original();
+            InPlaceFailure::flushing = flushing;
+            InPlaceFailure::calls = 0;
+            TIniFile ini(path);
+            ini.WriteString("Window", "Top", "23456");
+            EXPECT_THROW(ini.UpdateFile(), Exception) << what;
+            EXPECT_FALSE(FileExists(path)) << what << ": no part-written file before the backup";
+        }
+        EXPECT_EQ(TIniFile(path).ReadInteger("Window", "Top", 0), 1) << what;
+        EXPECT_EQ(ReadAll(path), before) << what;
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"QIM.INI"}) << what;
+    }
+}
+
 // A file another program holds without read sharing: read once it lets go within about two
 // seconds; otherwise it counts as unreadable, reads as empty and is never written over.
 TEST(IniFiles, AFileHeldLockedIsReadWhenLetGoSoonAndOtherwiseNeverWrittenOver)
@@ -621,7 +684,8 @@ TEST(IniFiles, AFileHeldLockedIsReadWhenLetGoSoonAndOtherwiseNeverWrittenOver)
 }
 
 // What a replacement cut short by a kill or a power cut left: the new files of ended processes
-// are removed and a lone backup becomes the file again, before the first read; a running
+// are removed and, where the file is missing, the new file that was about to take its place (it
+// was whole before the replace began) becomes the file again, before the first read; a running
 // process's files and every other file stay.
 TEST(IniFiles, LeftoversOfAReplaceCutShortAreClearedAndALoneBackupRestored)
 {
@@ -648,7 +712,15 @@ TEST(IniFiles, LeftoversOfAReplaceCutShortAreClearedAndALoneBackupRestored)
     const std::vector<std::string> others{"OTHER.INI.4294967291.0.new.old", "QIM.INI.bak",
                                           ExtractFileName(live), ExtractFileName(live) + ".old"};
 
-    EXPECT_EQ(TIniFile(path).ReadInteger("Window", "Top", 0), 2) << "the lone backup";
+    {
+        // A scanner holding the files: the settings are neither read as defaults to be written
+        // over them nor deleted, and come back at the next start.
+        const ImportHook move("kernel32.dll", "MoveFileExW", &Failure::FailMove);
+        const TIniFile ini(path);
+        EXPECT_TRUE(ini.ReadFailed());
+        EXPECT_TRUE(FileExists(dead + ".0.new") && FileExists(dead + ".0.new.old"));
+    }
+    EXPECT_EQ(TIniFile(path).ReadInteger("Window", "Top", 0), 3) << "the new file, not the backup";
     std::vector<std::string> expected = others;
     expected.push_back("QIM.INI");
     std::sort(expected.begin(), expected.end());

@@ -1,6 +1,7 @@
 // The JPEG picture class: decoding files into a DIB, drawing, copying, and bad files as errors.
 #include "support/PictureFiles.h"
 #include "support/GdiObjects.h"
+#include "support/ImportHook.h"
 #include "support/QimTest.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/GraphicFiles.h"
@@ -163,6 +164,62 @@ TEST_F(JpegTest, KeepsTheCoarsestScaleThatCoversTheShownSizeAndDecodesFinerWhenD
     DrawOn(dib, *copy, RECT{0, 0, 32, 32});
     EXPECT_EQ(1, dynamic_cast<TJPEGImage&>(*copy).Scale());
     EXPECT_TRUE(Near(BlockColor(3), dib.Pixel(24, 24)));
+}
+
+namespace {
+
+// Refuses the next bitmap of the given size, as a memory that has run short does.
+struct RefusedBitmap {
+    static inline SIZE size{};
+    static inline bool armed = false;
+    static inline decltype(&CreateDIBSection) original = nullptr;
+    static HBITMAP WINAPI Create(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                 HANDLE section, DWORD offset)
+    {
+        if (armed && info && info->bmiHeader.biWidth == size.cx &&
+            std::abs(info->bmiHeader.biHeight) == size.cy) {
+            armed = false;
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        return original(dc, info, usage, bits, section, offset);
+    }
+};
+
+} // namespace
+
+// A portrait photo decoded finer for a larger window when no bitmap is left to turn it upright
+// in: the picture holds no pixels and draws nothing, rather than the new pixels sideways; the
+// next paint decodes again and shows it upright.
+TEST_F(JpegTest, AFailedTurnUprightLeavesNoPixelsAndTheNextPaintTurnsIt)
+{
+    // Upright 48 x 80: red above, blue below; stored turned, with orientation 6.
+    const std::string path =
+        folder.Write("portrait.jpg", OrientedPhoto(48, 80, 6, false, [](int, int y) {
+                         return y < 40 ? Rgb{220, 30, 30} : Rgb{30, 30, 220};
+                     }));
+    TJPEGImage picture;
+    picture.SetShownSize(6, 10);
+    picture.LoadFromFile(path);
+    ASSERT_EQ(8, picture.Scale());
+    Dib24 dib(48, 80);
+    dib.Fill(RGB(0, 255, 0));
+    const ImportHook hook("gdi32.dll", "CreateDIBSection", &RefusedBitmap::Create);
+    ASSERT_TRUE(hook.Original());
+    RefusedBitmap::original = hook.Original();
+    RefusedBitmap::size = SIZE{48, 80};
+    RefusedBitmap::armed = true;
+    DrawOn(dib, picture, RECT{0, 0, 48, 80});
+    EXPECT_FALSE(RefusedBitmap::armed) << "the turn asked for its bitmap";
+    EXPECT_EQ(nullptr, picture.Handle());
+    EXPECT_EQ(48 * 80, dib.Count(RGB(0, 255, 0))) << "nothing drawn";
+    EXPECT_EQ(48, picture.Width());
+    EXPECT_EQ(80, picture.Height());
+
+    DrawOn(dib, picture, RECT{0, 0, 48, 80});
+    EXPECT_EQ(1, picture.Scale());
+    EXPECT_TRUE(Near(RGB(220, 30, 30), dib.Pixel(24, 10)));
+    EXPECT_TRUE(Near(RGB(30, 30, 220), dib.Pixel(24, 70)));
 }
 
 TEST_F(JpegTest, EmptyFileIsAnEmptyPictureAndMissingFileAnError)

@@ -4,7 +4,8 @@
 //   qimdrive close [ms]  post WM_CLOSE to each visible "QIM" window, then wait until no window
 //                        titled "QIM" is left (the program has ended): 0 done, 1 none was
 //                        visible, 2 timeout
-//   qimdrive info        print the visible "QIM" window's geometry and styles; 1 if there is none
+//   qimdrive info        print the visible "QIM" window's geometry, styles and process ID; 1 if
+//                        there is none
 //   qimdrive menu [ms]   wait for a visible popup menu (class "#32768") and print its size;
 //                        1 if none opened
 //   qimdrive drag [steps] drag the clock by its picture with the real pointer, one pixel at a
@@ -107,6 +108,9 @@ int commandInfo()
     std::printf("style=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
     std::printf("exstyle=0x%08lX\n", exStyle);
     std::printf("topmost=%d\n", (exStyle & WS_EX_TOPMOST) ? 1 : 0);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    std::printf("process=%lu\n", static_cast<unsigned long>(process));
     return 0;
 }
 

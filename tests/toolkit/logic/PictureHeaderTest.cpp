@@ -1,6 +1,7 @@
 // What a picture file's headers say before a decoder runs: the Exif orientation and the size.
 #include "toolkit/logic/PictureHeader.h"
 
+#include "toolkit/logic/ByteFields.h"
 #include "toolkit/logic/JpegDecode.h"
 #include "toolkit/logic/JpegSamples.h"
 
@@ -157,15 +158,6 @@ TEST(PictureHeaderTest, TiffAndPngCarryTheOrientationToo)
     EXPECT_EQ(Upright, PictureOrientation(cut.data(), cut.size()));
     const std::vector<unsigned char> bare = PngHeader(10, 20);
     EXPECT_EQ(Upright, PictureOrientation(bare.data(), bare.size()));
-}
-
-std::vector<unsigned char> Little(std::initializer_list<std::pair<std::uint32_t, int>> fields)
-{
-    std::vector<unsigned char> data;
-    for (const auto& [value, bytes] : fields)
-        for (int i = 0; i < bytes; ++i)
-            data.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    return data;
 }
 
 std::vector<unsigned char> operator+(std::vector<unsigned char> a, const std::vector<unsigned char>& b)

@@ -164,7 +164,7 @@ TEST_F(ClickThrough, ChosenInTheMenuClicksReachTheWindowBeneathAcrossARestartUnt
     EXPECT_TRUE(BeneathTook(beneath, 2, 1));
 
     HWND icon = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (icon = FirstTrayIcon()) != nullptr; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return (icon = LiveTrayIcon()) != nullptr; }, 5s));
     const RECT iconBounds = WindowRect(icon);
     RealClick(icon,
               {(iconBounds.right - iconBounds.left) / 2, (iconBounds.bottom - iconBounds.top) / 2},

@@ -30,19 +30,36 @@ RECT WindowRect(HWND window)
     return rect;
 }
 
-HWND FirstTrayIcon()
+namespace {
+
+std::vector<HWND> TrayIcons()
 {
-    HWND found = nullptr;
+    std::vector<HWND> icons;
     EnumWindows(
         [](HWND window, LPARAM param) {
-            HWND icon = FindWindowExA(window, nullptr, "__winex11_tray_icon", nullptr);
-            if (!icon)
-                return TRUE;
-            *reinterpret_cast<HWND*>(param) = icon;
-            return FALSE;
+            for (HWND icon = FindWindowExA(window, nullptr, "__winex11_tray_icon", nullptr); icon;
+                 icon = FindWindowExA(window, icon, "__winex11_tray_icon", nullptr))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(icon);
+            return TRUE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&icons));
+    return icons;
+}
+
+} // namespace
+
+HWND LiveTrayIcon()
+{
+    // An icon whose program ended without removing it stays until the pointer passes over it:
+    // Wine then finds its owner gone and removes it. Pass over each first.
+    std::vector<HWND> icons = TrayIcons();
+    if (icons.size() > 1) {
+        for (HWND icon : icons)
+            PostMessageW(icon, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+        Sleep(300);
+        icons = TrayIcons();
+    }
+    return icons.empty() ? nullptr : icons.front();
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

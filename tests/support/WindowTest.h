@@ -27,9 +27,10 @@ HWND FindProcessWindow(DWORD process, const char* className, const char* title =
 
 // The window's bounds in screen coordinates.
 RECT WindowRect(HWND window);
-// The first icon in Wine's own notification area, which shows each icon in a window of its own
-// (in its desktop process); null if there is none.
-HWND FirstTrayIcon();
+// The icon of a running program in Wine's own notification area, which shows each icon in a
+// window of its own (in its desktop process); null if there is none. Icons that programs which
+// ended left behind are cleared first.
+HWND LiveTrayIcon();
 // The middle of a control, in its parent's client coordinates.
 POINT CentreOf(const TControl* control);
 

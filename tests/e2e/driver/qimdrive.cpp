@@ -12,7 +12,7 @@
 //                        time (right and down in turn), and after each step post the mouse move
 //                        that Windows sends after a window moves under a still pointer: 0 if
 //                        the window followed the pointer to every pixel and stayed under it, 1 not
-//   qimdrive tray [ms]   double-click the first tray icon in Wine's own notification area with the
+//   qimdrive tray [ms]   double-click the live tray icon in Wine's own notification area with the
 //                        real mouse: 0 once the clock window was hidden or shown by it, 1 if
 //                        there is no icon, 2 if the clock window did not change
 //   qimdrive cover [ms]  show a magenta window that fills the screen, in the foreground, as a
@@ -261,7 +261,7 @@ int commandCover(DWORD timeoutMs)
 
 int commandTray(DWORD timeoutMs)
 {
-    HWND icon = FirstTrayIcon();
+    HWND icon = LiveTrayIcon();
     if (!icon) {
         std::fprintf(stderr, "qimdrive: no tray icon\n");
         return 1;

@@ -144,9 +144,10 @@ keycolour_case() {
     drive menu 10000 >/dev/null || fail "Shift+F10 opened no menu"
     xdotool key o
     wait_until 10 x_focused 表示設定 || fail "\"O\" in the menu opened no options dialog"
-    # From the time line's face list through its size and three colours, the Internet Time
-    # line's face list, size and highlight colour to its text colour, which Enter presses.
-    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab Return
+    # From the time line's face list through its size, three colours, format and zone, the
+    # Internet Time line's face list, size and highlight colour to its text colour, which Enter
+    # presses.
+    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
     wait_until 10 x_focused 色 || fail "the keys opened no colour dialog"
     # The colour dialog's full view, then red, green and blue typed into its boxes; Enter is
     # its OK.
@@ -162,8 +163,8 @@ keycolour_case() {
         x_focused 表示設定
     }
     wait_until 10 focus_options || fail "the options dialog did not get the focus back"
-    # Past the shadow colour to "OK".
-    xdotool key --delay 50 Tab Tab Return
+    # Past the shadow colour and the decimals to "OK".
+    xdotool key --delay 50 Tab Tab Tab Return
     wait_until 10 x_window_gone 表示設定 || fail "Enter on \"OK\" did not close the dialog"
     close_clock
     # RGB(12, 34, 56) as the settings file holds a colour; every other entry as before.

@@ -86,6 +86,8 @@ tray_icon_docked() { tray_icon_centre >/dev/null; }
 
 double_click_tray_icon() {
     local x y
+    # The icon docks a moment after the clock's window shows.
+    wait_until 10 tray_icon_docked || fail "no tray icon in the desktop's tray"
     read -r x y < <(tray_icon_centre) || fail "no tray icon in the desktop's tray"
     xdotool mousemove "$x" "$y" click --repeat 2 --delay 60 1
 }

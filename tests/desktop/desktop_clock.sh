@@ -83,14 +83,16 @@ tray_icon_centre() {
         END { if (w > 0) print int(x + w / 2), int(y + h / 2); else exit 1 }'
 }
 tray_icon_docked() { tray_icon_centre >/dev/null; }
-
-double_click_tray_icon() {
-    local x y
-    # The icon docks a moment after the clock's window shows.
-    wait_until 10 tray_icon_docked || fail "no tray icon in the desktop's tray"
-    read -r x y < <(tray_icon_centre) || fail "no tray icon in the desktop's tray"
-    xdotool mousemove "$x" "$y" click --repeat 2 --delay 60 1
+# The icon docks a moment after the clock's window shows, and a walk of the window tree fails
+# when a window it reaches goes meanwhile (a clock hidden or shown): read until it succeeds.
+tray_icon_xy=
+read_tray_icon_centre() { tray_icon_xy=$(tray_icon_centre); }
+tray_icon_click() { # tray_icon_click XDOTOOL-CLICK-ARGUMENTS...
+    wait_until 10 read_tray_icon_centre || fail "no tray icon in the desktop's tray"
+    # shellcheck disable=SC2086 # "x y"
+    xdotool mousemove $tray_icon_xy click "$@"
 }
+double_click_tray_icon() { tray_icon_click --repeat 2 --delay 60 1; }
 
 window_rect() { drive info 2>/dev/null | sed -n 's/^rect=//p'; }
 clock_hidden() { [[ -z $(window_rect) ]]; }
@@ -205,8 +207,7 @@ hideshow)
     done
     ;;
 tray)
-    read -r x y < <(tray_icon_centre)
-    xdotool mousemove "$x" "$y" click 3
+    tray_icon_click 3
     drive menu 10000 >"$work/menu.txt" || fail "a right click on the tray icon opened no menu"
     read -r width height < <(sed -n 's/^size=//p' "$work/menu.txt")
     # Five items and a separator: far more than an empty or one-line menu.

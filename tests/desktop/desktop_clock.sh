@@ -50,11 +50,10 @@ holds() { # holds SECONDS COMMAND...: true if the command succeeds every time fo
 }
 
 # icewm's task pane holds one child window per taskbar button.
+task_pane=$(xwininfo -root -tree | awk '/"TaskPane"/ {print $1; exit}')
+[[ -n $task_pane ]] || fail "icewm's task pane is missing"
 taskbar_buttons() {
-    local pane
-    pane=$(xwininfo -root -tree | awk '/"TaskPane"/ {print $1; exit}')
-    [[ -n $pane ]] || fail "icewm's task pane is missing"
-    xwininfo -children -id "$pane" |
+    xwininfo -children -id "$task_pane" |
         awk '/ child(ren)?:$/ {count = $1} END {print count + 0}'
 }
 no_taskbar_button() { [[ $(taskbar_buttons) == 0 ]]; }

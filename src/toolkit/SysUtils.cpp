@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 std::string SysErrorMessage(unsigned long code)
@@ -218,19 +219,74 @@ void WriteAll(HANDLE file, std::string_view bytes)
 
 } // namespace
 
+namespace {
+
+// The old bytes of a file about to be rewritten in place, to put back if the write fails: none
+// where the file cannot be read or is beyond what is worth holding in memory.
+constexpr LONGLONG MaxBytesKept = 64ll << 20;
+
+std::optional<std::string> ReadWhole(HANDLE file)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > MaxBytesKept)
+        return std::nullopt;
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read,
+                      nullptr) ||
+            read == 0)
+            return std::nullopt;
+        done += read;
+    }
+    return bytes;
+}
+
+void WriteWhole(HANDLE file, std::string_view bytes)
+{
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        RaiseLastOSError("SetFilePointerEx");
+    WriteAll(file, bytes);
+    if (!SetEndOfFile(file))
+        RaiseLastOSError("SetEndOfFile");
+    if (!FlushFileBuffers(file))
+        RaiseLastOSError("FlushFileBuffers");
+}
+
+} // namespace
+
 void WriteFileBytes(const std::string& path, std::string_view bytes)
 {
     // Opened and cut to length rather than created anew: CREATE_ALWAYS refuses a file the user
-    // hid or marked as a system file, and would drop those attributes.
-    const KernelHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // hid or marked as a system file, and would drop those attributes. Read as well where that is
+    // allowed: a write that fails part way (a full disk) would leave the new bytes' beginning over
+    // the old ones' end, so the old bytes go back then.
+    const std::wstring name = Wide(path);
+    const auto open = [&](DWORD access) {
+        return KernelHandle(CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    KernelHandle file = open(GENERIC_READ | GENERIC_WRITE);
+    if (!file &&
+        (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION))
+        file = open(GENERIC_WRITE);
     if (!file)
         RaiseLastOSError("CreateFileW");
-    WriteAll(file.Get(), bytes);
-    if (!SetEndOfFile(file.Get()))
-        RaiseLastOSError("SetEndOfFile");
-    if (!FlushFileBuffers(file.Get()))
-        RaiseLastOSError("FlushFileBuffers");
+    const std::optional<std::string> old = ReadWhole(file.Get());
+    try {
+        WriteWhole(file.Get(), bytes);
+    } catch (const EOSError&) {
+        if (old) {
+            try {
+                WriteWhole(file.Get(), *old);
+            } catch (const EOSError&) {
+                // What the failed write left stays; the first failure is the one reported.
+            }
+        }
+        throw;
+    }
 }
 
 void ReplaceFileBytes(const std::string& path, std::string_view bytes)

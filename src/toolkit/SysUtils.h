@@ -74,7 +74,7 @@ bool FileExists(const std::string& path);
 // maxBytes.
 std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes);
 // Replaces the file's content, creating it if needed, flushed to the disk; raises EOSError when it
-// cannot.
+// cannot, with the old content put back where the file could be read.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 // Replaces the file whole in one step, creating it if needed: the bytes go to a new file in the
 // same folder, flushed to the disk, which then takes the file's place (keeping its attributes,

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -634,6 +635,79 @@ TEST(IniFiles, AFailedInPlaceWriteAfterAHalfReplaceLosesNoSettings)
         EXPECT_EQ(TIniFile(path).ReadInteger("Window", "Top", 0), 1) << what;
         EXPECT_EQ(ReadAll(path), before) << what;
         EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"QIM.INI"}) << what;
+    }
+}
+
+namespace {
+
+// Cuts one call of WriteFile short after some bytes, as a full disk does, or fails one call of
+// FlushFileBuffers; every other call goes through.
+struct CutInPlace {
+    static inline int failingCall = 0;
+    static inline int calls = 0;
+    static inline DWORD budget = 0;
+    static inline decltype(&WriteFile) write = nullptr;
+    static inline decltype(&FlushFileBuffers) flush = nullptr;
+
+    static BOOL WINAPI Write(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                             LPOVERLAPPED overlapped)
+    {
+        if (++calls != failingCall)
+            return write(file, data, size, written, overlapped);
+        DWORD done = 0;
+        if (const DWORD now = std::min(size, budget); now > 0)
+            write(file, data, now, &done, overlapped);
+        if (written)
+            *written = done;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    static BOOL WINAPI Flush(HANDLE file)
+    {
+        if (++calls != failingCall)
+            return flush(file);
+        SetLastError(ERROR_IO_DEVICE);
+        return FALSE;
+    }
+};
+
+} // namespace
+
+// A file rewritten in place, because the folder takes no new file or the replace is refused,
+// keeps its old bytes when that write fails at any byte or its flush fails.
+TEST(IniFiles, AnInPlaceWriteThatFailsPutsTheOldBytesBack)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    const char* const before = "[Window]\r\nTop=1\r\nLeft=2\r\n";
+    const auto newSize = static_cast<DWORD>(std::strlen("[Window]\r\nTop=12345\r\nLeft=2\r\n"));
+    // inPlaceCall: the in-place write's call of WriteFile and of FlushFileBuffers (the
+    // replacement's own come first where there is one).
+    const auto expectOldBytesKept = [&](const std::string& what, int inPlaceCall, DWORD step) {
+        WriteAll(path, before);
+        for (DWORD cut = 0; cut <= newSize; cut += step) {
+            const ImportHook write("kernel32.dll", "WriteFile", &CutInPlace::Write);
+            CutInPlace::write = write.Original();
+            CutInPlace::failingCall = inPlaceCall;
+            CutInPlace::calls = 0;
+            CutInPlace::budget = cut;
+            ExpectUpdateFails(folder, path, before, what + ", cut after " + std::to_string(cut));
+        }
+        const ImportHook flush("kernel32.dll", "FlushFileBuffers", &CutInPlace::Flush);
+        CutInPlace::flush = flush.Original();
+        CutInPlace::failingCall = inPlaceCall;
+        CutInPlace::calls = 0;
+        ExpectUpdateFails(folder, path, before, what + ", flush");
+    };
+    {
+        const ImportHook create("kernel32.dll", "CreateFileW", &RefuseOpens<CREATE_NEW>);
+        originalCreateFile = create.Original();
+        expectOldBytesKept("no new file in the folder", 1, 1);
+    }
+    {
+        // Each try waits out the replace's retries: a few cuts stand for the rest.
+        const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::RefuseReplace);
+        expectOldBytesKept("replace refused", 2, 7);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/OnDemand.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include <versionhelpers.h>
@@ -18,16 +19,29 @@ constexpr GUID SessionDisplayStatus{
 constexpr GUID ConsoleDisplayState{
     0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
-// WTSSessionInfoEx (Windows 7 and later) and the start of its record, which the headers lack.
+// WTSSessionInfoEx (Windows 7 and later) and its record, which the headers lack. The record's
+// times make its level-1 part start 8 bytes in, not right after the level.
 constexpr auto SessionInfoEx = static_cast<WTS_INFO_CLASS>(25);
 constexpr LONG SessionStateLock = 0;
 constexpr LONG SessionStateUnlock = 1;
-struct SessionInfo {
-    DWORD Level; // 1
+struct SessionInfoLevel1 {
     ULONG SessionId;
     WTS_CONNECTSTATE_CLASS SessionState;
     LONG SessionFlags;
+    WCHAR WinStationName[33];
+    WCHAR UserName[21];
+    WCHAR DomainName[18];
+    LARGE_INTEGER LogonTime, ConnectTime, DisconnectTime, LastInputTime, CurrentTime;
+    DWORD IncomingBytes, OutgoingBytes, IncomingFrames, OutgoingFrames, IncomingCompressedBytes,
+        OutgoingCompressedBytes;
 };
+struct SessionInfo {
+    DWORD Level; // 1
+    union {
+        SessionInfoLevel1 Level1;
+    } Data;
+};
+static_assert(offsetof(SessionInfo, Data) == 8);
 
 TOnDemandLibrary& TerminalServicesLibrary()
 {
@@ -89,9 +103,10 @@ void TScreenWatch::ReadSessionState()
     if (bytes >= sizeof info) {
         std::memcpy(&info, buffer, sizeof info);
         if (info.Level == 1) {
-            disconnected_ = info.SessionState == WTSDisconnected;
+            const SessionInfoLevel1& session = info.Data.Level1;
+            disconnected_ = session.SessionState == WTSDisconnected;
             // Windows 7 gives the two flags the other way round.
-            locked_ = info.SessionFlags ==
+            locked_ = session.SessionFlags ==
                       (IsWindows8OrGreater() ? SessionStateLock : SessionStateUnlock);
         }
     }

@@ -435,7 +435,7 @@ TEST(ClockStart, AClockStartedInALockedSessionTicksOnlyOnceItIsUnlocked)
     DeleteFileW(Wide(ini).c_str());
     const FakeSession fake;
     ASSERT_TRUE(fake.Installed());
-    FakeSession::session.SessionFlags = 0; // locked
+    FakeSession::session.Data.SessionFlags = 0; // locked
     auto* form = new TfrmMain(Application);
     form->Show();
     EXPECT_FALSE(form->Timer1->Enabled());

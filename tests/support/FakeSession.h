@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -18,16 +19,20 @@ inline constexpr GUID SessionDisplay{
 inline constexpr GUID ConsoleDisplay{
     0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
-// The session's record as WTSQuerySessionInformationW answers WTSSessionInfoEx (level 1).
+// The session's record as WTSQuerySessionInformationW answers WTSSessionInfoEx (level 1), laid
+// out as the platform's WTSINFOEXW: the level, then a union aligned for its times.
 struct SessionRecord {
     DWORD Level;
-    ULONG SessionId;
-    WTS_CONNECTSTATE_CLASS SessionState;
-    LONG SessionFlags; // Windows 8 and later: 0 locked, 1 unlocked
-    wchar_t Names[33 + 21 + 18];
-    LARGE_INTEGER Times[5];
-    DWORD Counts[6];
+    struct {
+        ULONG SessionId;
+        WTS_CONNECTSTATE_CLASS SessionState;
+        LONG SessionFlags; // Windows 8 and later: 0 locked, 1 unlocked
+        wchar_t Names[33 + 21 + 18];
+        LARGE_INTEGER Times[5];
+        DWORD Counts[6];
+    } Data;
 };
+static_assert(offsetof(SessionRecord, Data) == 8 && sizeof(SessionRecord) == 232);
 
 class FakeSession {
 public:
@@ -39,8 +44,10 @@ public:
         registered.clear();
         session = SessionRecord{};
         session.Level = 1;
-        session.SessionState = WTSActive;
-        session.SessionFlags = 1;
+        // Numbered as sessions after the first often are; the number is never a state.
+        session.Data.SessionId = WTSDisconnected;
+        session.Data.SessionState = WTSActive;
+        session.Data.SessionFlags = 1;
     }
     bool Installed() const { return getProcAddress != nullptr; }
 

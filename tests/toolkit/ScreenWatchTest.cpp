@@ -95,8 +95,8 @@ TEST_F(ScreenWatchTest, AClockStartedInALockedOrDisconnectedSessionKnowsItAtOnce
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeSession::windows8 = c.windows8;
-        FakeSession::session.SessionState = c.state;
-        FakeSession::session.SessionFlags = c.flags;
+        FakeSession::session.Data.SessionState = c.state;
+        FakeSession::session.Data.SessionFlags = c.flags;
         changes = 0;
         const auto watch = Start();
         EXPECT_EQ(watch->Seen(), c.seen);

@@ -130,7 +130,7 @@ bool TIniFile::ReadBool(std::string_view Section, std::string_view Ident, bool D
 void TIniFile::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value)
 {
     Load();
-    text_ = IniSetValue(text_, Encode(Section), Encode(Ident), Encode(Value),
+    text_ = IniSetValue(text_, Encode(Section), Encode(Ident), IniQuotedValue(Encode(Value)),
                         utf16_ ? NoLeadBytes : IsCp932LeadByte);
     changed_ = true;
 }

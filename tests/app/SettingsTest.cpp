@@ -323,12 +323,14 @@ TEST_F(SettingsTest, TheTimeLinesFormatAndTheBeatsDecimalsAreShownAndWrittenBack
         const char* itLine;
         const char* decimalsWritten;
     };
-    // A pattern outside code page 932 comes back exactly; an unusable one shows the regional
-    // time and is kept; decimals other than 0 and 2 show whole beats.
+    // A pattern outside code page 932 comes back exactly, and so does one in quotes at both ends;
+    // an unusable one shows the regional time and is kept; decimals other than 0 and 2 show whole
+    // beats.
     const Case cases[] = {
         {u8"yyyy'년' M'월' d'일' H:mm", "2", "^\\d{4}년 \\d{1,2}월 \\d{1,2}일 \\d{1,2}:\\d\\d$",
          "^@\\d{3}\\.\\d\\d$", "2"},
         {u8"H:mm x", "7", "", "^@\\d{3}$", "0"},
+        {u8"'<'H:mm:ss'>'", "0", "^<\\d{1,2}:\\d\\d:\\d\\d>$", "^@\\d{3}$", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(reinterpret_cast<const char*>(c.format));

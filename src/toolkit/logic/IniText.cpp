@@ -207,3 +207,13 @@ std::string IniSetValue(std::string_view file, std::string_view section, std::st
     result.append(file.substr(line.next));
     return result;
 }
+
+std::string IniQuotedValue(std::string_view value)
+{
+    if (Unquoted(value) == value)
+        return std::string(value);
+    std::string quoted;
+    quoted.reserve(value.size() + 2);
+    quoted.append("\"").append(value).append("\"");
+    return quoted;
+}

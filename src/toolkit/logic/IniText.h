@@ -23,3 +23,7 @@ std::optional<std::string> IniFindValue(std::string_view file, std::string_view 
 // section, or the section added at the end of the file.
 std::string IniSetValue(std::string_view file, std::string_view section, std::string_view key,
                         std::string_view value, LeadBytePredicate isLead = IsCp932LeadByte);
+
+// The value as a line holds it so that reading gives it back whole: in double quotes where its
+// ends are blanks or a pair of matching quotes, which reading drops.
+std::string IniQuotedValue(std::string_view value);

@@ -122,3 +122,32 @@ TEST(IniText, ChangesOneLineAndKeepsEverythingElse)
         EXPECT_EQ(IniSetValue(after, c.section, c.key, c.value), after) << c.name << ": again";
     }
 }
+
+// A value written through its quoted form reads back whole, whatever its ends; one reading would
+// cut is quoted, any other is written as it stands.
+TEST(IniText, AValueWrittenQuotedWhereNeededReadsBackWhole)
+{
+    const struct {
+        const char* value;
+        bool quoted;
+    } cases[] = {
+        {"H:mm:ss", false},
+        {"'<'H:mm:ss'>'", true},
+        {"'" JA_A "'d'" JA_A "'", true},
+        {"\"x\"", true},
+        {"'x\"", false},
+        {"\"open", false},
+        {" H:mm ", true},
+        {"H:mm\t", true},
+        {"   ", true},
+        {"'", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const std::string written = IniQuotedValue(c.value);
+        EXPECT_EQ(written != c.value, c.quoted) << c.value;
+        const std::string file =
+            IniSetValue("[Clock]\r\nFormat=old\r\n", "Clock", "Format", written);
+        EXPECT_EQ(IniFindValue(file, "Clock", "Format"), c.value) << c.value;
+    }
+}

@@ -82,7 +82,9 @@ TForegroundWatch::TForegroundWatch(TComponent* AOwner, TWinControl* Window)
                 if (Msg == CheckMessage()) {
                     Check();
                 } else if (Msg == appBarMessage && WParam == ABN_FULLSCREENAPP) {
-                    shellFullScreen_ = LParam != 0;
+                    // The notice names no window: it is taken for the foreground of the
+                    // moment, not for whatever comes to the foreground while it stands.
+                    shellFullScreen_ = LParam ? GetForegroundWindow() : nullptr;
                     Check();
                 } else if (Msg == WM_DISPLAYCHANGE) {
                     Check();
@@ -158,7 +160,8 @@ void TForegroundWatch::Check()
         GetWindowThreadProcessId(foreground_, &process);
     FollowProcess(process);
     const HWND cover = FillsMonitor(foreground_) ? foreground_ : nullptr;
-    const bool changed = (cover != nullptr) != (cover_ != nullptr);
+    // Another full-screen window after the first is a change too: the clock goes behind it.
+    const bool changed = cover != cover_;
     cover_ = cover;
     if (changed && OnChange) {
         const TNotifyEvent handler = OnChange;
@@ -206,10 +209,14 @@ bool TForegroundWatch::FillsMonitor(HWND Foreground) const
         return false;
     // The shell knows a full-screen program by its notice; where it gives none (Wine's shell),
     // the window's own rectangle tells, on the clock's monitor only.
-    if ((shellFullScreen_ || ExclusiveFullScreen()) &&
+    if ((Foreground == shellFullScreen_ || ExclusiveFullScreen()) &&
         MonitorFromWindow(Foreground, MONITOR_DEFAULTTONEAREST) == monitor)
         return true;
-    // A maximised window shows its caption bar: its client area does not reach the monitor's top.
+    // A maximised window with a caption is no full-screen window, even one that draws its caption
+    // in its client area and so fills a monitor without a taskbar.
+    const auto style = static_cast<DWORD>(GetWindowLongW(Foreground, GWL_STYLE));
+    if ((style & WS_CAPTION) == WS_CAPTION && IsZoomed(Foreground))
+        return false;
     RECT client{};
     GetClientRect(Foreground, &client);
     MapWindowPoints(Foreground, nullptr, reinterpret_cast<POINT*>(&client), 2);
@@ -218,7 +225,6 @@ bool TForegroundWatch::FillsMonitor(HWND Foreground) const
     // A full-screen window that keeps a thin border but no caption.
     RECT bounds{};
     GetWindowRect(Foreground, &bounds);
-    const auto style = static_cast<DWORD>(GetWindowLongW(Foreground, GWL_STYLE));
     return (style & WS_CAPTION) != WS_CAPTION && !(style & WS_MAXIMIZE) &&
            Contains(bounds, info.rcMonitor);
 }

@@ -23,7 +23,7 @@ public:
     // Looks at the foreground again, as events do; for a change the events do not tell of.
     void Check();
 
-    // Runs when FullScreen changes.
+    // Runs when the cover changes: a window covers the monitor, another one does, or none.
     TNotifyEvent OnChange;
 
 private:
@@ -45,6 +45,7 @@ private:
     HWND cover_ = nullptr;
     int applicationHook_ = 0;
     bool appBar_ = false;
-    // The shell's last notice: a full-screen program opened (true) or closed.
-    bool shellFullScreen_ = false;
+    // The foreground window when the shell's last notice said a full-screen program opened; null
+    // once it said the program closed.
+    HWND shellFullScreen_ = nullptr;
 };

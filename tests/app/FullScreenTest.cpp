@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include <shellapi.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -80,6 +82,24 @@ protected:
     }
 };
 
+WNDPROC originalPlainProcedure = nullptr;
+
+// A window whose client area takes its frame and caption in, as one that draws its own does.
+LRESULT CALLBACK NoFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCALCSIZE && wParam)
+        return 0;
+    return CallWindowProcW(originalPlainProcedure, window, message, wParam, lParam);
+}
+
+RECT ClientScreenRect(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
+}
+
 } // namespace
 
 TEST_F(FullScreenTest, AWindowFillingTheMonitorCoversTheClockUntilItEnds)
@@ -138,6 +158,20 @@ TEST_F(FullScreenTest, AMaximisedWindowAndTheClocksOwnWindowsLeaveItOnTop)
     ToForeground(maximised.Handle());
     ASSERT_TRUE(IsZoomed(maximised.Handle()));
     ExpectOnTopAndTicking("maximised");
+
+    // One that draws its own caption: its client area is the whole window, which fills a monitor
+    // without a taskbar.
+    originalPlainProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        maximised.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NoFrameProcedure)));
+    SetWindowPos(maximised.Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ToForeground(form->Handle());
+    ToForeground(maximised.Handle());
+    const RECT bounds = WindowRect(maximised.Handle());
+    const RECT client = ClientScreenRect(maximised.Handle());
+    ASSERT_TRUE(EqualRect(&bounds, &client));
+    ASSERT_TRUE(IsZoomed(maximised.Handle()));
+    ExpectOnTopAndTicking("maximised, its caption drawn in its client area");
     maximised.Close();
 
     // The clock made as large as the monitor, in the foreground itself.
@@ -216,4 +250,59 @@ TEST_F(FullScreenTest, AClockNotOnTopStopsTickingWhileCoveredAndKeepsItsSetting)
     EXPECT_TRUE(form->Timer1->Enabled());
     EXPECT_FALSE(Topmost(form->Handle()));
     EXPECT_FALSE(form->pomStayOn->Checked());
+}
+
+// A full-screen window that stays on top covers the clock, which stays in the topmost band just
+// below it; the next full-screen window, not on top, covers it in turn.
+TEST_F(FullScreenTest, EachFullScreenWindowInTurnCoversTheClock)
+{
+    ToForeground(form->Handle());
+    PlainWindow first(Screen());
+    SetWindowPos(first.Handle(), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ToForeground(first.Handle());
+    EXPECT_TRUE(Above(first.Handle(), form->Handle()));
+    EXPECT_FALSE(form->Timer1->Enabled());
+
+    PlainWindow second(Screen(), WS_POPUP, RGB(0, 0, 160));
+    ShowWindow(first.Handle(), SW_MINIMIZE);
+    ToForeground(second.Handle());
+    // What Windows tells of every new foreground (Wine 8 tells of the focus only, and at times
+    // before the foreground has changed).
+    NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, second.Handle(), OBJID_WINDOW, CHILDID_SELF);
+    PumpMessages(200ms);
+    EXPECT_TRUE(Covered()) << "still on top, above the second full-screen window";
+    EXPECT_TRUE(Above(second.Handle(), form->Handle()));
+    ExpectNoTick();
+
+    second.Close();
+    first.Close();
+    ToForeground(form->Handle());
+    PumpUntil([&] { return !Covered(); }, 2s);
+    ExpectOnTopAndTicking("both closed");
+}
+
+// The shell's notice of a full-screen program (a game that changed the display mode, whose window
+// need not fill the monitor) stands for the window in the foreground when it came, not for every
+// window brought forward while it stands.
+TEST_F(FullScreenTest, TheShellsFullScreenNoticeCoversWithTheWindowItCameFor)
+{
+    const UINT notice = RegisterWindowMessageW(L"TForegroundWatch.AppBar");
+    ASSERT_NE(notice, 0u);
+    ToForeground(form->Handle());
+    PlainWindow game(RECT{0, 0, 640, 480}, WS_POPUP, RGB(160, 0, 0));
+    ToForeground(game.Handle());
+    ExpectOnTopAndTicking("before the notice");
+    SendMessageW(Application->Handle(), notice, ABN_FULLSCREENAPP, TRUE);
+    EXPECT_TRUE(Covered()) << "the game, by the shell's notice";
+    EXPECT_FALSE(form->Timer1->Enabled());
+
+    PlainWindow other(RECT{100, 100, 500, 400}, WS_OVERLAPPEDWINDOW);
+    ToForeground(other.Handle());
+    ExpectOnTopAndTicking("another window while the notice stands");
+    ToForeground(game.Handle());
+    EXPECT_TRUE(Covered()) << "the game again";
+
+    SendMessageW(Application->Handle(), notice, ABN_FULLSCREENAPP, FALSE);
+    ExpectOnTopAndTicking("the notice withdrawn");
 }

@@ -1,5 +1,7 @@
 #include "app/TimeZone.h"
 
+#include "toolkit/OnDemand.h"
+#include "toolkit/Registry.h"
 #include "toolkit/SysUtils.h"
 
 #include <cwchar>
@@ -7,9 +9,68 @@
 
 namespace {
 
+constexpr const wchar_t* ZonesKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones";
+
 std::string Text(const wchar_t* Value, size_t Size)
 {
     return Utf8(std::wstring_view(Value, wcsnlen(Value, Size)));
+}
+
+// A text value of a zone's key; empty where it has none.
+template <size_t Size>
+void ReadZoneText(const std::wstring& Zone, const wchar_t* Name, wchar_t (&Value)[Size])
+{
+    DWORD bytes = sizeof Value;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, (std::wstring(ZonesKey) + L"\\" + Zone).c_str(), Name,
+                     RRF_RT_REG_SZ, nullptr, Value, &bytes) != ERROR_SUCCESS)
+        Value[0] = L'\0';
+}
+
+// The zone's rules as its key holds them ("TZI", the names under "Std" and "Dlt"): what the
+// enumerator of Windows 8 and later gives, for Windows 7, which lacks it.
+bool ReadZone(const std::wstring& Zone, DYNAMIC_TIME_ZONE_INFORMATION& Information)
+{
+    struct {
+        LONG Bias, StandardBias, DaylightBias;
+        SYSTEMTIME StandardDate, DaylightDate;
+    } rules{};
+    DWORD bytes = sizeof rules;
+    if (Zone.size() >= std::size(Information.TimeZoneKeyName) ||
+        RegGetValueW(HKEY_LOCAL_MACHINE, (std::wstring(ZonesKey) + L"\\" + Zone).c_str(), L"TZI",
+                     RRF_RT_REG_BINARY, nullptr, &rules, &bytes) != ERROR_SUCCESS ||
+        bytes != sizeof rules)
+        return false;
+    Information = DYNAMIC_TIME_ZONE_INFORMATION{};
+    Information.Bias = rules.Bias;
+    Information.StandardBias = rules.StandardBias;
+    Information.DaylightBias = rules.DaylightBias;
+    Information.StandardDate = rules.StandardDate;
+    Information.DaylightDate = rules.DaylightDate;
+    ReadZoneText(Zone, L"Std", Information.StandardName);
+    ReadZoneText(Zone, L"Dlt", Information.DaylightName);
+    Zone.copy(Information.TimeZoneKeyName, Zone.size());
+    return true;
+}
+
+using EnumZonesFunction = DWORD(WINAPI*)(DWORD, PDYNAMIC_TIME_ZONE_INFORMATION);
+
+// Each of the system's zones in the system's order, by its rules.
+std::vector<DYNAMIC_TIME_ZONE_INFORMATION> ZoneRules()
+{
+    std::vector<DYNAMIC_TIME_ZONE_INFORMATION> zones;
+    DYNAMIC_TIME_ZONE_INFORMATION information{};
+    static TOnDemandLibrary library("advapi32.dll");
+    if (const auto enumerate =
+            library.FunctionIfPresent<EnumZonesFunction>("EnumDynamicTimeZoneInformation")) {
+        for (DWORD i = 0; enumerate(i, &information) == ERROR_SUCCESS; ++i)
+            zones.push_back(information);
+        return zones;
+    }
+    for (const std::string& name :
+         TRegistryKey::OpenToRead(HKEY_LOCAL_MACHINE, Utf8(ZonesKey)).SubKeyNames())
+        if (ReadZone(Wide(name), information))
+            zones.push_back(information);
+    return zones;
 }
 
 } // namespace
@@ -17,8 +78,7 @@ std::string Text(const wchar_t* Value, size_t Size)
 std::vector<TTimeZone> SystemTimeZones()
 {
     std::vector<TTimeZone> zones;
-    DYNAMIC_TIME_ZONE_INFORMATION information{};
-    for (DWORD i = 0; EnumDynamicTimeZoneInformation(i, &information) == ERROR_SUCCESS; ++i) {
+    for (const DYNAMIC_TIME_ZONE_INFORMATION& information : ZoneRules()) {
         TTimeZone zone;
         zone.Key = Text(information.TimeZoneKeyName, std::size(information.TimeZoneKeyName));
         if (zone.Key.empty())
@@ -26,12 +86,8 @@ std::vector<TTimeZone> SystemTimeZones()
         // The display name is not in the structure: the standard name stands in where the
         // system gives none.
         wchar_t display[128] = {};
-        DWORD size = sizeof display;
-        const std::wstring path = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\" +
-                                  std::wstring(information.TimeZoneKeyName);
-        if (RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), L"Display", RRF_RT_REG_SZ, nullptr,
-                         display, &size) == ERROR_SUCCESS)
-            zone.Display = Text(display, std::size(display));
+        ReadZoneText(information.TimeZoneKeyName, L"Display", display);
+        zone.Display = Text(display, std::size(display));
         if (zone.Display.empty())
             zone.Display = Text(information.StandardName, std::size(information.StandardName));
         zone.Information = information;

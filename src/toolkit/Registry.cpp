@@ -39,7 +39,7 @@ TRegistryKey::~TRegistryKey()
 TRegistryKey TRegistryKey::OpenToRead(HKEY Root, std::string_view Path)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(Root, Wide(Path).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(Root, Wide(Path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return {};
     return TRegistryKey(key);
 }
@@ -53,6 +53,23 @@ TRegistryKey TRegistryKey::OpenToWrite(HKEY Root, std::string_view Path)
     if (status != ERROR_SUCCESS)
         RaiseRegistryError("RegCreateKeyExW", status);
     return TRegistryKey(key);
+}
+
+std::vector<std::string> TRegistryKey::SubKeyNames() const
+{
+    std::vector<std::string> names;
+    if (!key_)
+        return names;
+    // A key name has at most 255 characters.
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = static_cast<DWORD>(std::size(name));
+        if (RegEnumKeyExW(key_, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        names.push_back(Utf8(std::wstring_view(name, length)));
+    }
+    return names;
 }
 
 std::optional<std::string> TRegistryKey::ReadText(std::string_view Name) const

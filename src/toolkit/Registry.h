@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TRegistryKey {
 public:
@@ -25,6 +26,8 @@ public:
 
     bool IsOpen() const { return key_ != nullptr; }
 
+    // The names of the key's sub-keys, in the registry's order; none when it is not open.
+    std::vector<std::string> SubKeyNames() const;
     // A REG_SZ value; nothing when it is missing, of another type or cannot be read.
     std::optional<std::string> ReadText(std::string_view Name) const;
     // Raise EOSError when the registry refuses. Deleting a missing value is no error.

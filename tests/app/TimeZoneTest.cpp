@@ -1,9 +1,11 @@
 // The system's time zones under their key names, and local times in them across
 // daylight-saving switches in both hemispheres, odd offsets and rules that changed over the years.
 #include "app/TimeZone.h"
+#include "support/ImportHook.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 TEST(TimeZone, TheSystemListsItsZonesByKeyNameWithTheirDisplayNames)
@@ -17,6 +19,50 @@ TEST(TimeZone, TheSystemListsItsZonesByKeyNameWithTheirDisplayNames)
     EXPECT_NE(london->Display.find("London"), std::string::npos) << london->Display;
     EXPECT_FALSE(FindTimeZone("Atlantis Standard Time").has_value());
     EXPECT_FALSE(FindTimeZone("").has_value());
+}
+
+namespace {
+
+decltype(&GetProcAddress) realGetProcAddress = nullptr;
+
+// Windows 7, which has no enumerator of the zones.
+FARPROC WINAPI WithoutZoneEnumerator(HMODULE module, LPCSTR name)
+{
+    if (!IS_INTRESOURCE(name) && std::strcmp(name, "EnumDynamicTimeZoneInformation") == 0) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return realGetProcAddress(module, name);
+}
+
+} // namespace
+
+// Where Windows lacks the enumerator, the zones are read from where the system keeps them, with
+// the same key and display names and the same rules.
+TEST(TimeZone, WithoutTheEnumeratorTheSameZonesAreReadFromTheRegistry)
+{
+    const std::vector<TTimeZone> enumerated = SystemTimeZones();
+    std::vector<TTimeZone> read;
+    {
+        const ImportHook lookUp("kernel32.dll", "GetProcAddress", &WithoutZoneEnumerator);
+        realGetProcAddress = lookUp.Original();
+        ASSERT_TRUE(realGetProcAddress);
+        read = SystemTimeZones();
+    }
+    ASSERT_EQ(read.size(), enumerated.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(enumerated[i].Key);
+        EXPECT_EQ(read[i].Key, enumerated[i].Key);
+        EXPECT_EQ(read[i].Display, enumerated[i].Display);
+        const DYNAMIC_TIME_ZONE_INFORMATION &a = read[i].Information,
+                                            &b = enumerated[i].Information;
+        EXPECT_EQ(a.Bias, b.Bias);
+        EXPECT_EQ(a.StandardBias, b.StandardBias);
+        EXPECT_EQ(a.DaylightBias, b.DaylightBias);
+        EXPECT_EQ(std::memcmp(&a.StandardDate, &b.StandardDate, sizeof a.StandardDate), 0);
+        EXPECT_EQ(std::memcmp(&a.DaylightDate, &b.DaylightDate, sizeof a.DaylightDate), 0);
+        EXPECT_NE(a.StandardName[0], L'\0') << "a name, not necessarily in the user's language";
+    }
 }
 
 TEST(TimeZone, LocalTimesFollowEachZonesRules)

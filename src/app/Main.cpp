@@ -430,10 +430,11 @@ void TfrmMain::WriteSettings()
     };
 
     // The place the user chose, not one that a change of the displays pushed the clock to.
-    const WindowBounds chosen = places_.Chosen();
+    int chosenDpi = 0;
+    const WindowBounds chosen = places_.Kept(Monitors(), chosenDpi);
     writeInteger("Window", "Top", chosen.Top);
     writeInteger("Window", "Left", chosen.Left);
-    writeInteger("Window", "PixelsPerInch", places_.ChosenDpi());
+    writeInteger("Window", "PixelsPerInch", chosenDpi);
     if (wasRead("Window", "PixelsPerInchPlace"))
         ini.WriteString("Window", "PixelsPerInchPlace", DpiPlace(chosen.Left, chosen.Top));
     writeInteger("Window", "Height", chosen.Height);

@@ -1,12 +1,14 @@
 // The clock's place through changes of the displays: the real clock window is given a layout of
 // monitors and the messages the system sends when the displays change.
 #include "ClockFixture.h"
+#include "toolkit/logic/DpiScale.h"
 
 #include <gtest/gtest.h>
 
 #include <wtsapi32.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -195,6 +197,29 @@ TEST_F(ClockPlaceTest, ClosingOrTheSessionsEndAfterAPushWritesThePlaceTheUserCho
         form->Show();
         form->MonitorLayout = [this] { return layout; };
     }
+}
+
+// The scale of the clock's monitor changed while it runs: the clock stays at its pixels, and the
+// file keeps them at the monitor's new DPI, as the next start reads them.
+TEST_F(ClockPlaceTest, AfterAScaleChangeOfItsMonitorClosingKeepsThePlaceAtTheNewDpi)
+{
+    ChooseOnTheRight();
+    layout = Mixed;
+    SendDpiChanged(form->Handle(), 96, 144);
+    Settle();
+    EXPECT_TRUE(IsAt(TopLeft(), Chosen));
+    EXPECT_EQ(form->CurrentPPI(), 144);
+    form->pomExit->Click();
+    EXPECT_EQ(Written("PixelsPerInch"), 144);
+    EXPECT_EQ(Written("Left"), ScaleFromDpi(Chosen.x, 144));
+    EXPECT_EQ(Written("Top"), ScaleFromDpi(Chosen.y, 144));
+    const ScreenPlace reopened =
+        PlaceOnScreen(Written("Left"), Written("Top"), Written("Width"), Written("Height"),
+                      Written("PixelsPerInch"), 96, Mixed);
+    // Within the pixel that layout values at 144 dpi round to.
+    EXPECT_LE(std::abs(reopened.Left - Chosen.x), 1) << "read back at the next start";
+    EXPECT_LE(std::abs(reopened.Top - Chosen.y), 1) << "read back at the next start";
+    EXPECT_EQ(reopened.Dpi, 144);
 }
 
 // Moved by the user while pushed, the clock stays where the user put it when the monitor comes

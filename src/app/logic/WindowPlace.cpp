@@ -139,6 +139,15 @@ WindowBounds WindowPlaces::Chosen() const
     return {ScaleFromDpi(left_, dpi_), ScaleFromDpi(top_, dpi_), width_, height_};
 }
 
+WindowBounds WindowPlaces::Kept(std::span<const MonitorArea> Monitors, int& Dpi) const
+{
+    const PixelRect chosen = Rect();
+    const MonitorArea* monitor =
+        MonitorOfWindow(chosen.Left, chosen.Top, chosen.Right, chosen.Bottom, Monitors);
+    Dpi = monitor && Overlap(chosen, *monitor) > 0 ? monitor->Dpi : dpi_;
+    return {ScaleFromDpi(left_, Dpi), ScaleFromDpi(top_, Dpi), width_, height_};
+}
+
 PixelRect WindowPlaces::Rect() const
 {
     return {left_, top_, SumWithin(left_, ScaleToDpi(width_, dpi_)),

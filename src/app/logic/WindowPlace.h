@@ -73,9 +73,13 @@ public:
     void Choose(int Left, int Top, int Width, int Height, int Dpi,
                 std::span<const MonitorArea> Monitors);
 
-    // The chosen place in layout values at its DPI, as the settings file keeps it.
+    // The chosen place in layout values at its DPI.
     WindowBounds Chosen() const;
     int ChosenDpi() const { return dpi_; }
+    // The chosen place as the settings file keeps it: at the DPI of the monitor that holds most of
+    // it on these monitors, so that the next start finds the same pixels after that monitor's
+    // scale changed; at its own DPI where no monitor holds any of it (its monitor is gone).
+    WindowBounds Kept(std::span<const MonitorArea> Monitors, int& Dpi) const;
 
     // Where the window is shown on these monitors: its top left in pixels and the DPI it is laid
     // out at, which is its monitor's. The chosen place where no monitor is known.

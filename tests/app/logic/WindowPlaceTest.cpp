@@ -273,6 +273,26 @@ TEST(WindowPlace, TheChosenPlaceIsKeptInLayoutValuesAtItsDpi)
     // Shown where a layout has no room for it, the chosen place is still the one kept.
     EXPECT_EQ(places.Shown(std::vector<MonitorArea>{{0, 0, 1280, 1024, 96}}).Left, 1118);
     EXPECT_EQ(places.Chosen().Left, 1600);
+
+    // What the file keeps: at the DPI of the monitor that holds the place now; at the place's own
+    // where its monitor is gone.
+    const struct {
+        const char* layout;
+        std::vector<MonitorArea> monitors;
+        int left, dpi;
+    } kept[] = {
+        {"as chosen", mixed, 1600, 144},
+        {"its monitor gone", {{0, 0, 1920, 1080, 96}}, 1600, 144},
+        {"its monitor at 96 dpi now",
+         {{0, 0, 1920, 1080, 96}, {1920, 0, 4800, 1620, 96}},
+         2400,
+         96},
+    };
+    for (const auto& k : kept) {
+        int dpi = 0;
+        EXPECT_EQ(places.Kept(k.monitors, dpi).Left, k.left) << k.layout;
+        EXPECT_EQ(dpi, k.dpi) << k.layout;
+    }
 }
 
 } // namespace

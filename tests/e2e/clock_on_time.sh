@@ -6,6 +6,11 @@
 #   clock_on_time.sh beat QIM.EXE   with the clock moved on (libfaketime, the same offset for the
 #                                   clock and the watcher) so that a beat begins during the watch,
 #                                   the Internet Time line changes within 20 ms after that second
+#   clock_on_time.sh centibeat QIM.EXE
+#                                   with the Internet Time line to the centibeat, it changes
+#                                   within 20 ms after each centibeat begins (every 864 ms from
+#                                   midnight of UTC+1), once a centibeat, over 15 s, on each of
+#                                   several starts
 # A start that a busy machine held up is tried again (watch/changes.py tells the two apart); a
 # start that came late while every process involved could run fails at once.
 # Runs inside the test run's Wine session (scripts/test.sh), as a ctest entry.
@@ -52,12 +57,12 @@ faked() {
 }
 
 start=0
-start_clock() {
+start_clock() { # [SETTINGS]: more lines for QIM.INI
     start=$((start + 1))
     local dir=$work/start$start
     mkdir "$dir"
     cp "$exe" "$dir/QIM.EXE"
-    printf '[Window]\r\nLeft=0\r\nTop=0\r\n' >"$dir/QIM.INI"
+    printf '[Window]\r\nLeft=0\r\nTop=0\r\n%s' "${1:-}" >"$dir/QIM.INI"
     (cd "$dir" && faked exec "$QIM_WINE" QIM.EXE >"$dir/log" 2>&1 </dev/null 9>&-) &
     clock=$!
     "$QIM_WINE" "$drive" wait 30000 >/dev/null || fail "the clock did not show (start $start)"
@@ -68,22 +73,27 @@ stop_clock() {
     clock=
 }
 # watch SECONDS TOP: the band of a line (the window's top left is at 0,0; the bands lie below the
-# sizing frame: the time line at client top 10, the Internet Time line at 36).
+# sizing frame: the time line at client top 10, the Internet Time line at 36). The watcher's
+# measure of a busy machine starts again with each second, or each centibeat in that mode.
+period=
+[[ $mode == centibeat ]] && period=864,3600
 watch() {
-    faked "$work/screen_watch" "$1" 0 "$2" 162 25 "$clock" "${helpers[@]}" >"$work/changes"
+    SCREEN_WATCH_PERIOD=$period faked "$work/screen_watch" "$1" 0 "$2" 162 25 "$clock" \
+        "${helpers[@]}" >"$work/changes"
 }
 
-# judge LINE time FROM TO | judge LINE beat SECOND FROM: changes.py's verdict on this start's
-# watch: a pass is counted, a start held up by a busy machine is shown and left for another try,
-# a late one fails the test.
+# judge LINE time|centibeat FROM TO | judge LINE beat SECOND FROM: changes.py's verdict on this
+# start's watch: a pass is counted, a start held up by a busy machine is shown and left for another
+# try, a late one fails the test.
 judge() {
     local line=$1 mode=$2 status=0
     python3 "$here/watch/changes.py" "$mode" "$work/changes" "$3" "$4" >"$work/verdict" ||
         status=$?
-    local last=$4
+    local last=$4 unit=second
     [[ $mode == beat ]] && last=$3
-    printf 'start %d: lag after the second, median, worst (ms) and changes: %s\n' "$start" \
-        "$(python3 "$here/watch/changes.py" lags "$work/changes" "$3" "$last" || true)"
+    [[ $mode == centibeat ]] && unit=centibeat
+    printf 'start %d: lag after the %s, median, worst (ms) and changes: %s\n' "$start" "$unit" \
+        "$(python3 "$here/watch/changes.py" lags "$work/changes" "$3" "$last" "$unit" || true)"
     case $status in
     0) passed=$((passed + 1)) ;;
     3) cat "$work/verdict"; echo "start $start: held up by a busy machine, tried again" ;;
@@ -93,19 +103,24 @@ judge() {
 
 deadline=$((SECONDS + 105))
 passed=0
-case $mode in
-time)
-    wanted=3
+# each_change WANTED LINE MODE TOP [SETTINGS]: on WANTED starts, the line in the band at TOP must
+# change just after each second or centibeat (MODE) of a 15 s watch.
+each_change() {
+    local wanted=$1
     while ((passed < wanted)); do
         ((SECONDS + 22 < deadline)) || fail "only $passed of $wanted starts were measured undisturbed in time"
-        start_clock
+        start_clock "${5:-}"
         # Judged from the second after next: the watcher takes a few milliseconds to start, and a
         # change just after the next second could come before its first look.
         from=$(($(date +%s) + 2))
-        watch 16.5 12
+        watch 16.5 "$4"
         stop_clock
-        judge "time line" time "$from" $((from + 14))
+        judge "$2" "$3" "$from" $((from + 14))
     done
+}
+case $mode in
+time)
+    each_change 3 "time line" time 12
     echo "on-time test: the time line changed within 20 ms after each second on $passed starts"
     ;;
 beat)
@@ -135,6 +150,10 @@ print(beat - (now + 8), beat)')
         judge "Internet Time line" beat "$beat" $((now + 2))
     done
     echo "on-time test: the Internet Time line changed within 20 ms after its beat's second on $passed starts"
+    ;;
+centibeat)
+    each_change 2 "Internet Time line" centibeat 39 $'[IT]\r\nDecimals=2\r\n'
+    echo "on-time test: the Internet Time line changed within 20 ms after each centibeat began on $passed starts"
     ;;
 *) fail "unknown mode $mode" ;;
 esac

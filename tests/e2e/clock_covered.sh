@@ -7,32 +7,12 @@
 # show that without a window manager), the screen shows magenta where the clock was, and the
 # process takes no timer message (Wine's message trace, WINEDEBUG=+msg, read from outside). Runs
 # inside the test run's Wine session (scripts/test.sh), as a ctest entry.
-set -euo pipefail
-# shellcheck source=scripts/env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/env.sh"
 exe=$1
-drive=$(dirname "$exe")/qimdrive.exe
+# shellcheck source=tests/e2e/e2e-common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e-common.sh" "covered-clock test"
 
-fail() { printf 'covered-clock test: %s\n' "$*" >&2; exit 1; }
-
-work=$(mktemp -d)
-clock=
-cover=
-cleanup() {
-    [[ -n $cover ]] && kill "$cover" 2>/dev/null
-    [[ -n $clock ]] && kill "$clock" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir "$work/clock"
-cp "$exe" "$work/clock/QIM.EXE"
-printf '[Window]\r\nLeft=0\r\nTop=0\r\n' >"$work/clock/QIM.INI"
-(cd "$work/clock" && WINEDEBUG=+msg exec "$QIM_WINE" QIM.EXE >/dev/null 2>"$work/trace" \
-    </dev/null 9>&-) &
-clock=$!
-"$QIM_WINE" "$drive" wait 30000 >/dev/null || fail "the clock did not show"
-timers() { grep -c 'msg 113 (WM_TIMER)' "$work/trace" || true; }
+start_clock_shown "" WINEDEBUG=+msg
+timers() { grep -c 'msg 113 (WM_TIMER)' "$work/QIM/trace" || true; }
 topmost() { "$QIM_WINE" "$drive" info | tr -d '\r' | sed -n 's/^topmost=//p'; }
 # The colour of a pixel of the clock's picture, below its lines.
 pixel() { import -window root -crop 1x1+80+105 -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}'; }
@@ -43,6 +23,7 @@ sleep 2
 
 "$QIM_WINE" "$drive" cover 9000 >/dev/null 2>&1 </dev/null &
 cover=$!
+running+=("$cover")
 sleep 2
 [[ $(topmost) == 0 ]] || fail "the clock stayed on top of a full-screen window"
 [[ $(pixel) == "#FF00FF" ]] || fail "the screen does not show the full-screen window at the clock's place"
@@ -53,7 +34,7 @@ covered=$(($(timers) - before))
 echo "covered-clock test: behind the full-screen window, no timer message in 4 s"
 
 wait "$cover" || fail "the full-screen window did not close"
-cover=
+ended "$cover"
 sleep 1
 [[ $(topmost) == 1 ]] || fail "the clock is not on top again after the full-screen window closed"
 before=$(timers)
@@ -61,6 +42,4 @@ sleep 2
 (($(timers) > before)) || fail "the clock does not tick again"
 [[ $(pixel) != "#FF00FF" ]] || fail "the clock's place still shows the full-screen window"
 echo "covered-clock test: on top and ticking again"
-"$QIM_WINE" "$drive" close 20000 >/dev/null || fail "the clock did not close"
-wait "$clock" 2>/dev/null || true
-clock=
+close_clock

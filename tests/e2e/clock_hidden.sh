@@ -11,36 +11,18 @@
 # that second differ only in the seconds' last digit (a line left from the moment it was hidden,
 # 30 s before, would differ in the tens too), and the line changes after each second again.
 # Runs inside the test run's Wine session (scripts/test.sh), as a ctest entry.
-set -euo pipefail
-# shellcheck source=scripts/env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/env.sh"
 exe=$1
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-drive=$(dirname "$exe")/qimdrive.exe
+# shellcheck source=tests/e2e/e2e-common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e-common.sh" "hidden-clock test"
+build_watcher
 
-fail() { printf 'hidden-clock test: %s\n' "$*" >&2; exit 1; }
-
-work=$(mktemp -d)
-clock=
-cleanup() {
-    [[ -n $clock ]] && kill "$clock" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cc -O2 -o "$work/screen_watch" "$here/watch/screen_watch.c" -lX11 || fail "cannot build the watcher"
-
-mkdir "$work/clock" "$work/frames"
-cp "$exe" "$work/clock/QIM.EXE"
-printf '[Window]\r\nLeft=0\r\nTop=0\r\n' >"$work/clock/QIM.INI"
-(cd "$work/clock" && WINEDEBUG=+pid,+msg exec "$QIM_WINE" QIM.EXE >/dev/null 2>"$work/trace" \
-    </dev/null 9>&-) &
-clock=$!
-"$QIM_WINE" "$drive" wait 30000 >/dev/null || fail "the clock did not show"
+mkdir "$work/frames"
+start_clock_shown "" WINEDEBUG=+pid,+msg
 process=$("$QIM_WINE" "$drive" info | tr -d '\r' | sed -n 's/^process=//p')
 [[ -n $process ]] || fail "the clock's process is not known"
 # Each line of the trace begins with the process ID and the thread ID, in hexadecimal.
 process=$(printf '%04x' "$process")
-timers() { grep -c "^$process:[0-9a-f]*:trace:msg:.*msg 113 (WM_TIMER)" "$work/trace" || true; }
+timers() { grep -c "^$process:[0-9a-f]*:trace:msg:.*msg 113 (WM_TIMER)" "$work/QIM/trace" || true; }
 sleep 3
 (($(timers) > 0)) || fail "the trace shows no timer message of the shown clock"
 
@@ -105,6 +87,4 @@ if not 0 < span <= 18:
     sys.exit("more than the seconds' last digit changed at the second after the show")
 PY
 echo "hidden-clock test: shown again, the time line was right from its first frame"
-"$QIM_WINE" "$drive" close 20000 >/dev/null || fail "the clock did not close"
-wait "$clock" 2>/dev/null || true
-clock=
+close_clock

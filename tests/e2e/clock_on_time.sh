@@ -6,26 +6,18 @@
 #   clock_on_time.sh beat QIM.EXE   with the clock moved on (libfaketime, the same offset for the
 #                                   clock and the watcher) so that a beat begins during the watch,
 #                                   the Internet Time line changes within 20 ms after that second
+#   clock_on_time.sh centibeat QIM.EXE
+#                                   with the Internet Time line to the centibeat, it changes
+#                                   within 20 ms after each centibeat begins (every 864 ms from
+#                                   midnight of UTC+1), once a centibeat, over 15 s, on each of
+#                                   several starts
 # A start that a busy machine held up is tried again (watch/changes.py tells the two apart); a
 # start that came late while every process involved could run fails at once.
 # Runs inside the test run's Wine session (scripts/test.sh), as a ctest entry.
-set -euo pipefail
-# shellcheck source=scripts/env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/env.sh"
 mode=$1 exe=$2
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-drive=$(dirname "$exe")/qimdrive.exe
-
-fail() { printf 'on-time test: %s\n' "$*" >&2; exit 1; }
-
-work=$(mktemp -d)
-clock=
-cleanup() {
-    [[ -n $clock ]] && kill "$clock" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cc -O2 -o "$work/screen_watch" "$here/watch/screen_watch.c" -lX11 || fail "cannot build the watcher"
+# shellcheck source=tests/e2e/e2e-common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e-common.sh" "on-time test"
+build_watcher
 
 # The processes whose waiting for a processor can hold up a change on the screen: the X server
 # (its lock file holds its pid) and this prefix's wineserver (it works in a folder named after the
@@ -40,50 +32,44 @@ for pid in $(pgrep -x wineserver64 || pgrep -x wineserver || true); do
 done
 
 # faketime's offset for the clock and the watcher: none, or whole seconds (the clock's phase
-# within the second stays the real one).
+# within the second stays the real one); fakes holds the environment that sets it.
 offset=0
-faked() {
-    if ((offset == 0)); then
-        "$@"
-    else
-        LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="+$offset" \
-            FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
-    fi
+fakes=()
+fake_offset() {
+    offset=$1
+    fakes=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="+$offset"
+        FAKETIME_DONT_FAKE_MONOTONIC=1)
 }
+faked() { env "${fakes[@]}" "$@"; }
 
 start=0
-start_clock() {
+start_clock() { # [SETTINGS]: more lines for QIM.INI
     start=$((start + 1))
-    local dir=$work/start$start
-    mkdir "$dir"
-    cp "$exe" "$dir/QIM.EXE"
-    printf '[Window]\r\nLeft=0\r\nTop=0\r\n' >"$dir/QIM.INI"
-    (cd "$dir" && faked exec "$QIM_WINE" QIM.EXE >"$dir/log" 2>&1 </dev/null 9>&-) &
-    clock=$!
-    "$QIM_WINE" "$drive" wait 30000 >/dev/null || fail "the clock did not show (start $start)"
-}
-stop_clock() {
-    "$QIM_WINE" "$drive" close 20000 >/dev/null || fail "the clock did not close"
-    wait "$clock" 2>/dev/null || true
-    clock=
-}
-# watch SECONDS TOP: the band of a line (the window's top left is at 0,0; the bands lie below the
-# sizing frame: the time line at client top 10, the Internet Time line at 36).
-watch() {
-    faked "$work/screen_watch" "$1" 0 "$2" 162 25 "$clock" "${helpers[@]}" >"$work/changes"
+    start_clock_shown "${1:-}" "${fakes[@]}"
 }
 
-# judge LINE time FROM TO | judge LINE beat SECOND FROM: changes.py's verdict on this start's
-# watch: a pass is counted, a start held up by a busy machine is shown and left for another try,
-# a late one fails the test.
+# watch SECONDS TOP: the band of a line (the window's top left is at 0,0; the bands lie below the
+# sizing frame: the time line at client top 10, the Internet Time line at 36). The watcher's
+# measure of a busy machine starts again with each second, or each centibeat in that mode.
+period=
+[[ $mode == centibeat ]] && period=864,3600
+watch() {
+    SCREEN_WATCH_PERIOD=$period faked "$work/screen_watch" "$1" 0 "$2" 162 25 "$clock" \
+        "${helpers[@]}" >"$work/changes"
+}
+
+# judge LINE time|centibeat FROM TO | judge LINE beat SECOND FROM: changes.py's verdict on this
+# start's watch: a pass is counted, a start held up by a busy machine is shown and left for another
+# try, a late one fails the test.
 judge() {
     local line=$1 mode=$2 status=0
     python3 "$here/watch/changes.py" "$mode" "$work/changes" "$3" "$4" >"$work/verdict" ||
         status=$?
-    local last=$4
+    local last=$4 unit=second
     [[ $mode == beat ]] && last=$3
-    printf 'start %d: lag after the second, median, worst (ms) and changes: %s\n' "$start" \
-        "$(python3 "$here/watch/changes.py" lags "$work/changes" "$3" "$last" || true)"
+    [[ $mode == centibeat ]] && unit=centibeat
+    printf 'start %d: lag after the %s, median, worst (ms) and changes: %s\n' "$start" "$unit" \
+        "$(python3 "$here/watch/changes.py" lags "$work/changes" "$3" "$last" "$unit" || true)"
     case $status in
     0) passed=$((passed + 1)) ;;
     3) cat "$work/verdict"; echo "start $start: held up by a busy machine, tried again" ;;
@@ -93,19 +79,24 @@ judge() {
 
 deadline=$((SECONDS + 105))
 passed=0
-case $mode in
-time)
-    wanted=3
+# each_change WANTED LINE MODE TOP [SETTINGS]: on WANTED starts, the line in the band at TOP must
+# change just after each second or centibeat (MODE) of a 15 s watch.
+each_change() {
+    local wanted=$1
     while ((passed < wanted)); do
         ((SECONDS + 22 < deadline)) || fail "only $passed of $wanted starts were measured undisturbed in time"
-        start_clock
+        start_clock "${5:-}"
         # Judged from the second after next: the watcher takes a few milliseconds to start, and a
         # change just after the next second could come before its first look.
         from=$(($(date +%s) + 2))
-        watch 16.5 12
-        stop_clock
-        judge "time line" time "$from" $((from + 14))
+        watch 16.5 "$4"
+        close_clock
+        judge "$2" "$3" "$from" $((from + 14))
     done
+}
+case $mode in
+time)
+    each_change 3 "time line" time 12
     echo "on-time test: the time line changed within 20 ms after each second on $passed starts"
     ;;
 beat)
@@ -114,27 +105,32 @@ beat)
         ((SECONDS + 20 < deadline)) || fail "only $passed of $wanted starts were measured undisturbed in time"
         # A beat begins 8 s from now on the faked clock: beat k begins at the first whole
         # second not before k * 86.4 s after midnight of UTC+1.
-        read -r offset beat < <(python3 -c '
+        read -r ahead beat < <(python3 -c '
 import time
 now = int(time.time())
 day = (now + 3600) // 86400 * 86400 - 3600
 k = ((now + 8 - day) * 10 + 863) // 864
 beat = day + (864 * k + 9) // 10
 print(beat - (now + 8), beat)')
+        fake_offset "$ahead"
         start_clock
         # The change must come while the watch runs, after a second for the new window to
         # settle.
         now=$(($(date +%s) + offset))
         if ((now + 2 >= beat)); then
             echo "start $start: the clock came up after the beat, tried again"
-            stop_clock
+            close_clock
             continue
         fi
         watch $((beat + 3 - now)) 39
-        stop_clock
+        close_clock
         judge "Internet Time line" beat "$beat" $((now + 2))
     done
     echo "on-time test: the Internet Time line changed within 20 ms after its beat's second on $passed starts"
+    ;;
+centibeat)
+    each_change 2 "Internet Time line" centibeat 39 $'[IT]\r\nDecimals=2\r\n'
+    echo "on-time test: the Internet Time line changed within 20 ms after each centibeat began on $passed starts"
     ;;
 *) fail "unknown mode $mode" ;;
 esac

@@ -7,6 +7,9 @@
  * the last whole second and WAIT how long the threads of the given processes (the clock, the X
  * server ...) waited for a processor in that time, both in milliseconds: together they tell a
  * change that a busy machine held up from one that came late by itself.
+ * With SCREEN_WATCH_PERIOD=MS,SHIFT the measures start again every MS milliseconds counted from
+ * SHIFT seconds before the epoch instead of every whole second: 864,3600 for centibeats, which
+ * begin every 864 ms from midnight of UTC+1.
  * With SCREEN_WATCH_FRAMES set to a folder, the rectangle as each change left it is written there
  * too, as N.raw (N counts the changes from 1; the screen's pixel rows, bytes_per_line apart, with
  * a "WIDTH HEIGHT BYTES_PER_LINE BITS_PER_PIXEL" line in N.txt). */
@@ -53,6 +56,14 @@ static unsigned long long RunQueueWait(char** pids, int count)
     return total;
 }
 
+/* The moments at which the measures start again: every period, from shift before the epoch. */
+static double period = 1, shift = 0;
+
+static long long Slot(double time)
+{
+    return (long long)((time + shift) / period); /* times after the epoch: rounded down */
+}
+
 static void SaveFrame(const char* folder, int number, const XImage* image, unsigned height)
 {
     char path[600];
@@ -90,10 +101,19 @@ int main(int argc, char** argv)
     const Window root = DefaultRootWindow(display);
     unsigned char* last = NULL;
     const char* frames = getenv("SCREEN_WATCH_FRAMES");
+    const char* periodSetting = getenv("SCREEN_WATCH_PERIOD");
+    if (periodSetting && *periodSetting) {
+        double ms = 0;
+        if (sscanf(periodSetting, "%lf,%lf", &ms, &shift) != 2 || ms <= 0) {
+            fprintf(stderr, "screen_watch: SCREEN_WATCH_PERIOD is not MS,SHIFT\n");
+            return 2;
+        }
+        period = ms / 1000;
+    }
     int changes = 0;
     const double end = Now() + seconds;
     double previous = Now(), gap = 0;
-    long second = (long)previous;
+    long long slot = Slot(previous);
     unsigned long long waitBase = RunQueueWait(pids, pidCount);
     const struct timespec pause = {0, 2000000};
     for (;;) {
@@ -105,9 +125,9 @@ int main(int argc, char** argv)
         }
         if (now - previous > gap)
             gap = now - previous;
-        if ((long)now != second) {
-            /* A new whole second: measure what happens after it from here. */
-            second = (long)now;
+        if (Slot(now) != slot) {
+            /* A new period: measure what happens after its start from here. */
+            slot = Slot(now);
             gap = now - previous;
             waitBase = RunQueueWait(pids, pidCount);
         }

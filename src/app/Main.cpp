@@ -150,7 +150,14 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     Timer1 = new TTimer(this);
     Timer1->SetName("Timer1");
     Timer1->SetInterval(500);
-    Timer1->SetOnTimer(std::bind_front(&TfrmMain::Timer1Timer, this));
+    Timer1->SetOnTimer([this](TObject* Sender) {
+        // Wine under a window manager tells of no foreground change of another program while this
+        // one is inactive: each tick looks as well, so that a full-screen window covers the clock
+        // within a tick all the same.
+        ForegroundWatch1->Check();
+        if (Timer1->Enabled())
+            Timer1Timer(Sender);
+    });
 
     OpenPictureDialog1 = new TOpenPictureDialog(this);
     OpenPictureDialog1->SetName("OpenPictureDialog1");

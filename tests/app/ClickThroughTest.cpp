@@ -1,6 +1,6 @@
-// "クリックを透過(&C)": clicks on the clock reach the window beneath it, at the clock's opacity,
-// through every re-making of the window and in the settings file; the tray icon's menu is the
-// way back, and a clock without a tray icon takes its clicks.
+// "クリックを透過(&C)": clicks and wheel turns on the clock reach the window beneath it, at the
+// clock's opacity, through every re-making of the window and in the settings file; the tray icon's
+// menu is the way back, and a clock without a tray icon takes its clicks.
 #include "ClockFixture.h"
 #include "ClockMenu.h"
 #include "support/PlainWindow.h"
@@ -67,10 +67,17 @@ protected:
         PumpMessages(100ms);
         return beneath;
     }
+    POINT OnThePicture() const { return {form->ClientWidth() - 6, form->ClientHeight() - 6}; }
     // A real left click on the clock's picture, then the messages it brings.
     void ClickOnTheClock(DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP)
     {
-        RealClick(form->Handle(), {form->ClientWidth() - 6, form->ClientHeight() - 6}, down, up);
+        RealClick(form->Handle(), OnThePicture(), down, up);
+        PumpMessages(300ms);
+    }
+    // One notch of the real wheel with the pointer on the clock's picture.
+    void TurnTheWheelOnTheClock()
+    {
+        RealWheel(form->Handle(), OnThePicture(), WHEEL_DELTA);
         PumpMessages(300ms);
     }
     void Reopen()
@@ -131,6 +138,24 @@ TEST_F(ClickThroughTest, ChosenInTheMenuEveryClickReachesTheWindowBeneathAtTheCl
     ClickOnTheClock();
     EXPECT_EQ(clockPresses, 2);
     EXPECT_EQ(beneath->LeftPresses(), 1);
+}
+
+// The wheel goes to the window under the pointer, not to the focus (Windows' default, and Wine's
+// too): the beneath window never has the focus here.
+TEST_F(ClickThroughTest, AWheelTurnOnTheClockReachesTheWindowBeneathOnlyWhileClicksPass)
+{
+    const auto beneath = WindowBeneath();
+    TurnTheWheelOnTheClock();
+    ASSERT_EQ(beneath->WheelTurns(), 0) << "the clock takes the wheel before the item is chosen";
+
+    ChooseClickThrough();
+    ASSERT_NE(GetFocus(), beneath->Handle());
+    TurnTheWheelOnTheClock();
+    EXPECT_EQ(beneath->WheelTurns(), 1);
+
+    ChooseClickThrough();
+    TurnTheWheelOnTheClock();
+    EXPECT_EQ(beneath->WheelTurns(), 1) << "the clock takes the wheel again once it is off";
 }
 
 TEST_F(ClickThroughTest, KeptThroughTheAlwaysOnTopChangeHidingAnotherDpiAndTheSettingsFile)

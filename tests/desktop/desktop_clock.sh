@@ -6,6 +6,8 @@
 #       hideshow  hiding and showing twice from the tray icon keeps the window's place and size
 #       tray      the icon docks in the desktop's tray and a right click there opens the menu
 #       keycolour the Internet Time line's text colour changed with the keyboard alone
+#       covered   another program's full-screen window covers the clock on top; when it closes,
+#                 the clock is on top again and shows the time of that moment
 # Runs as a ctest entry inside the desktop session of scripts/test.sh (labelled "desktop").
 set -euo pipefail
 # shellcheck source=scripts/env.sh
@@ -18,7 +20,9 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
 
 work=$(mktemp -d)
 qim_pid=
+cover=
 cleanup() {
+    [[ -n $cover ]] && kill "$cover" 2>/dev/null
     if [[ -n $qim_pid ]] && kill -0 "$qim_pid" 2>/dev/null; then
         drive close 5000 >/dev/null 2>&1 || kill "$qim_pid" 2>/dev/null || true
         wait "$qim_pid" 2>/dev/null || true
@@ -179,6 +183,56 @@ keycolour_case() {
     start_clock
 }
 
+# The clock on top under another program's full-screen window (`qimdrive cover`, magenta): icewm
+# draws the cover over the clock (it stacks full-screen windows above all), the clock steps down in
+# the platform's z-order and stays under it, also when it was not the active program, and once the
+# cover closes it is on top again, its time line right from the first frame (tests/e2e/watch: the
+# screen watched every 2 ms).
+covered_case() {
+    local watch=$work/screen_watch here clock_window start left watcher
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../e2e/watch" && pwd)
+    cc -O2 -o "$watch" "$here/screen_watch.c" -lX11 || fail "cannot build the screen watcher"
+    clock_window=$(x_window QIM)
+    # A pixel of the clock's picture below its lines.
+    pixel() { import -window root -crop 1x1+280+255 -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}'; }
+    covered() { [[ $(pixel) == "#FF00FF" ]]; }
+    uncovered() { [[ -n $(pixel) ]] && ! covered; }
+    topmost() { [[ $(drive info | sed -n 's/^topmost=//p') == "$1" ]]; }
+    # What the window manager is asked: keep the clock above other windows.
+    kept_above() { xprop -id "$clock_window" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE'; }
+    { topmost 1 && kept_above; } || fail "the clock is not on top at start"
+    uncovered || fail "the clock's place shows $(pixel) before anything covers it"
+
+    # Covered for 15 s from early in a second ending in 8: the cover closes early in a second
+    # ending in 3 or 4, and the seconds that follow keep the tens.
+    until python3 -c 'import sys, time; t = time.time(); sys.exit(0 if int(t) % 10 == 8 and t % 1 < 0.1 else 1)'; do
+        sleep 0.02
+    done
+    start=$(date +%s.%N)
+    "$QIM_WINE" "$driver" cover 15000 >/dev/null 2>&1 </dev/null &
+    cover=$!
+    wait_until 5 covered ||
+        fail "the full-screen window is not drawn where the clock is (it shows $(pixel))"
+    wait_until 5 topmost 0 || fail "the clock stayed on top of the full-screen window"
+    holds 3 covered || fail "the clock came out over the full-screen window"
+    # The time line watched from 3 s before the cover closes until 3 s after the clock is back.
+    left=$(python3 -c "import time; print(round($start + 12 - time.time(), 2))")
+    [[ $left != -* ]] || fail "the checks of the covered clock took too long"
+    sleep "$left"
+    mkdir "$work/frames"
+    SCREEN_WATCH_FRAMES=$work/frames "$watch" 9 200 162 162 25 >"$work/changes" &
+    watcher=$!
+    wait "$cover" || fail "the full-screen window did not close"
+    cover=
+    wait_until 5 topmost 1 ||
+        fail "the clock is not on top again after the full-screen window closed"
+    kept_above || fail "the window manager is no longer asked to keep the clock above"
+    uncovered || fail "the clock's place shows $(pixel) after the full-screen window closed"
+    wait "$watcher" || fail "the screen watcher failed"
+    python3 "$here/shown.py" "$work/changes" "$work/frames" ||
+        fail "the clock's time line was not right from its first frame after the cover closed"
+}
+
 case $case_name in
 taskbar)
     never_a_taskbar_button 3 "from start-up"
@@ -218,6 +272,9 @@ tray)
     ;;
 keycolour)
     keycolour_case
+    ;;
+covered)
+    covered_case
     ;;
 *)
     fail "unknown case $case_name"

@@ -48,6 +48,10 @@ LRESULT CALLBACK PlainWindow::Procedure(HWND window, UINT message, WPARAM wParam
         if (self)
             ++self->right_;
         return 0;
+    case WM_MOUSEWHEEL:
+        if (self)
+            ++self->wheel_;
+        return 0;
     case WM_ERASEBKGND: {
         RECT client{};
         GetClientRect(window, &client);

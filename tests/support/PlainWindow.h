@@ -1,7 +1,7 @@
 #pragma once
 // A bare top-level window of the test program, as another program's window is: not one of the
 // application's forms and owned by nothing. It paints itself in one colour and counts the mouse
-// presses that reach it. Plain Win32, used by the end-to-end tests too.
+// presses and wheel turns that reach it. Plain Win32, used by the end-to-end tests too.
 
 #include <windows.h>
 
@@ -17,6 +17,7 @@ public:
     HWND Handle() const { return window_; }
     int LeftPresses() const { return left_; }
     int RightPresses() const { return right_; }
+    int WheelTurns() const { return wheel_; }
     // Destroys the window early, as a program closing it does.
     void Close();
 
@@ -27,4 +28,5 @@ private:
     HBRUSH brush_ = nullptr;
     int left_ = 0;
     int right_ = 0;
+    int wheel_ = 0;
 };

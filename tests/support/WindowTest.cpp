@@ -201,3 +201,14 @@ void RealClick(HWND window, POINT at, DWORD down, DWORD up, int times)
         MouseButton(up);
     }
 }
+
+void RealWheel(HWND window, POINT at, int delta)
+{
+    ClientToScreen(window, &at);
+    SetCursorPos(at.x, at.y);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(delta);
+    SendInput(1, &input, sizeof input);
+}

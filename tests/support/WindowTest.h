@@ -77,6 +77,9 @@ void MouseButton(DWORD flags);
 // and released (MOUSEEVENTF_ flags) `times` times in a row: the system's own clicks and double
 // clicks, through its input queue.
 void RealClick(HWND window, POINT at, DWORD down, DWORD up, int times = 1);
+// The real pointer moved to a client point of the window, then the real mouse's wheel turned by
+// delta (WHEEL_DELTA is one notch away from the user).
+void RealWheel(HWND window, POINT at, int delta);
 
 // ---- A test form and a shell stand-in (toolkit)
 

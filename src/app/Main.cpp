@@ -169,6 +169,8 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TrayIcon1->Icon()->LoadFromResourceName(GetModuleHandleW(nullptr), "MAINICON", 16);
     TrayIcon1->SetTipHelp("QIM");
     TrayIcon1->SetRBPopupMenu(PopupMenu1);
+    // A restarted shell that refuses the icon leaves nothing to take the clicks back with.
+    TrayIcon1->OnShellRestarted = [this](TObject*) { UpdateClickThrough(); };
     TrayIcon1->SetVisible(true);
     TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
     TrayIcon1->OnMouseMove = std::bind_front(&TfrmMain::TrayIcon1MouseMove, this);

@@ -234,7 +234,19 @@ void TTrayIcon::ShellRestarted()
     if (IsDesigning() || !visible_)
         return;
     registered_ = false;
-    NotifyShell(NIM_ADD);
+    const auto told = [this] {
+        if (OnShellRestarted) {
+            const TNotifyEvent handler = OnShellRestarted;
+            handler(this);
+        }
+    };
+    try {
+        NotifyShell(NIM_ADD);
+    } catch (...) {
+        told();
+        throw;
+    }
+    told();
 }
 
 void TTrayIcon::ReadState()

@@ -80,6 +80,8 @@ public:
     // Replaces the shell's service for every tray icon (tests simulate failures); null restores it.
     static void SetShellNotify(TShellNotifyFunction Function);
 
+    // After the shell restarted and the icon was added again, or refused (Registered tells).
+    TNotifyEvent OnShellRestarted;
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;

@@ -102,6 +102,16 @@ BOOL WINAPI RefusingShellNotify(DWORD action, PNOTIFYICONDATAW data)
     return Shell_NotifyIconW(action, data);
 }
 
+// A restarted shell that has lost the icon and takes it neither as new nor as changed.
+BOOL WINAPI LostIconShellNotify(DWORD action, PNOTIFYICONDATAW data)
+{
+    if (action == NIM_ADD || action == NIM_MODIFY) {
+        ++refusedAdds;
+        return FALSE;
+    }
+    return Shell_NotifyIconW(action, data);
+}
+
 } // namespace
 
 TEST_F(ClickThroughTest, ChosenInTheMenuEveryClickReachesTheWindowBeneathAtTheClocksOpacity)
@@ -239,4 +249,27 @@ TEST_F(ClickThroughTest, AClockWhoseTrayIconIsRefusedTakesClicksForTheWholeRun)
 
     form->Close();
     EXPECT_EQ(GetPrivateProfileIntA("Window", "ClickThrough", -1, SettingsPath().c_str()), 1);
+}
+
+// The shell restarts (Explorer ended and came back) and refuses the icon: the clock no longer
+// lets clicks through, for the rest of the run, so that it can still be reached.
+TEST_F(ClickThroughTest, AShellThatRestartsWithoutTheIconLeavesAClockThatTakesClicks)
+{
+    ChooseClickThrough();
+    ASSERT_TRUE(PassesClicks(form->Handle()));
+    TTrayIcon::SetShellNotify(LostIconShellNotify);
+    refusedAdds = 0;
+    std::vector<std::string> errors;
+    Application->OnException = [&](TObject*, const std::string& message) {
+        errors.push_back(message);
+    };
+    PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return refusedAdds >= 1 && !errors.empty(); }, 5s));
+    EXPECT_FALSE(PassesClicks(form->Handle()));
+    EXPECT_TRUE(form->pomClickThrough->Checked()) << "the setting is kept";
+    EXPECT_FALSE(form->pomClickThrough->Enabled());
+    const auto beneath = WindowBeneath();
+    ClickOnTheClock();
+    EXPECT_EQ(clockPresses, 1);
+    EXPECT_EQ(beneath->LeftPresses(), 0);
 }

@@ -133,6 +133,27 @@ bool FileExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// Reads from the file's current position into the buffer until it is full or the file ends;
+// returns the bytes read. Raises EOSError when a read fails.
+size_t ReadUpTo(HANDLE file, void* buffer, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        DWORD read = 0;
+        if (!ReadFile(file, static_cast<char*>(buffer) + done,
+                      static_cast<DWORD>(std::min<size_t>(size - done, 1u << 24)), &read, nullptr))
+            RaiseLastOSError("ReadFile");
+        if (read == 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
+} // namespace
+
 std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long long maxBytes)
 {
     const KernelHandle file(CreateFileW(
@@ -146,18 +167,8 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, unsigned long 
     if (static_cast<unsigned long long>(size.QuadPart) > maxBytes)
         throw Exception(path + ": file too large (" + std::to_string(size.QuadPart) + " bytes)");
     std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                      &read, nullptr))
-            RaiseLastOSError("ReadFile");
-        if (read == 0)
-            break;
-        done += read;
-    }
     // The file may have shrunk since its size was taken; readers then see the cut.
-    bytes.resize(done);
+    bytes.resize(ReadUpTo(file.Get(), bytes.data(), bytes.size()));
     return bytes;
 }
 
@@ -217,10 +228,6 @@ void WriteAll(HANDLE file, std::string_view bytes)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The old bytes of a file about to be rewritten in place, to put back if the write fails: none
 // where the file cannot be read or is beyond what is worth holding in memory.
 constexpr LONGLONG MaxBytesKept = 64ll << 20;
@@ -231,14 +238,11 @@ std::optional<std::string> ReadWhole(HANDLE file)
     if (!GetFileSizeEx(file, &size) || size.QuadPart > MaxBytesKept)
         return std::nullopt;
     std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read,
-                      nullptr) ||
-            read == 0)
+    try {
+        if (ReadUpTo(file, bytes.data(), bytes.size()) != bytes.size())
             return std::nullopt;
-        done += read;
+    } catch (const EOSError&) {
+        return std::nullopt;
     }
     return bytes;
 }

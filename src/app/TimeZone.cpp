@@ -9,36 +9,38 @@
 
 namespace {
 
-constexpr const wchar_t* ZonesKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones";
+// Where the system keeps its zones, one key each; the key of them all for no zone.
+TRegistryKey ZoneKey(std::string_view Zone)
+{
+    std::string path = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones";
+    if (!Zone.empty())
+        path.append("\\").append(Zone);
+    return TRegistryKey::OpenToRead(HKEY_LOCAL_MACHINE, path);
+}
 
 std::string Text(const wchar_t* Value, size_t Size)
 {
     return Utf8(std::wstring_view(Value, wcsnlen(Value, Size)));
 }
 
-// A text value of a zone's key; empty where it has none.
+// Text into a fixed field of the platform's record, cut to fit with its terminator.
 template <size_t Size>
-void ReadZoneText(const std::wstring& Zone, const wchar_t* Name, wchar_t (&Value)[Size])
+void CopyText(std::string_view Value, wchar_t (&Field)[Size])
 {
-    DWORD bytes = sizeof Value;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, (std::wstring(ZonesKey) + L"\\" + Zone).c_str(), Name,
-                     RRF_RT_REG_SZ, nullptr, Value, &bytes) != ERROR_SUCCESS)
-        Value[0] = L'\0';
+    Field[Wide(Value).copy(Field, Size - 1)] = L'\0';
 }
 
 // The zone's rules as its key holds them ("TZI", the names under "Std" and "Dlt"): what the
 // enumerator of Windows 8 and later gives, for Windows 7, which lacks it.
-bool ReadZone(const std::wstring& Zone, DYNAMIC_TIME_ZONE_INFORMATION& Information)
+bool ReadZone(const std::string& Zone, DYNAMIC_TIME_ZONE_INFORMATION& Information)
 {
     struct {
         LONG Bias, StandardBias, DaylightBias;
         SYSTEMTIME StandardDate, DaylightDate;
     } rules{};
-    DWORD bytes = sizeof rules;
-    if (Zone.size() >= std::size(Information.TimeZoneKeyName) ||
-        RegGetValueW(HKEY_LOCAL_MACHINE, (std::wstring(ZonesKey) + L"\\" + Zone).c_str(), L"TZI",
-                     RRF_RT_REG_BINARY, nullptr, &rules, &bytes) != ERROR_SUCCESS ||
-        bytes != sizeof rules)
+    const TRegistryKey key = ZoneKey(Zone);
+    if (Wide(Zone).size() >= std::size(Information.TimeZoneKeyName) ||
+        !key.ReadBinary("TZI", &rules, sizeof rules))
         return false;
     Information = DYNAMIC_TIME_ZONE_INFORMATION{};
     Information.Bias = rules.Bias;
@@ -46,9 +48,9 @@ bool ReadZone(const std::wstring& Zone, DYNAMIC_TIME_ZONE_INFORMATION& Informati
     Information.DaylightBias = rules.DaylightBias;
     Information.StandardDate = rules.StandardDate;
     Information.DaylightDate = rules.DaylightDate;
-    ReadZoneText(Zone, L"Std", Information.StandardName);
-    ReadZoneText(Zone, L"Dlt", Information.DaylightName);
-    Zone.copy(Information.TimeZoneKeyName, Zone.size());
+    CopyText(key.ReadText("Std").value_or(""), Information.StandardName);
+    CopyText(key.ReadText("Dlt").value_or(""), Information.DaylightName);
+    CopyText(Zone, Information.TimeZoneKeyName);
     return true;
 }
 
@@ -66,9 +68,8 @@ std::vector<DYNAMIC_TIME_ZONE_INFORMATION> ZoneRules()
             zones.push_back(information);
         return zones;
     }
-    for (const std::string& name :
-         TRegistryKey::OpenToRead(HKEY_LOCAL_MACHINE, Utf8(ZonesKey)).SubKeyNames())
-        if (ReadZone(Wide(name), information))
+    for (const std::string& name : ZoneKey("").SubKeyNames())
+        if (ReadZone(name, information))
             zones.push_back(information);
     return zones;
 }
@@ -85,9 +86,7 @@ std::vector<TTimeZone> SystemTimeZones()
             continue;
         // The display name is not in the structure: the standard name stands in where the
         // system gives none.
-        wchar_t display[128] = {};
-        ReadZoneText(information.TimeZoneKeyName, L"Display", display);
-        zone.Display = Text(display, std::size(display));
+        zone.Display = ZoneKey(zone.Key).ReadText("Display").value_or("");
         if (zone.Display.empty())
             zone.Display = Text(information.StandardName, std::size(information.StandardName));
         zone.Information = information;

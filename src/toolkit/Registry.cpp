@@ -98,6 +98,15 @@ std::optional<std::string> TRegistryKey::ReadText(std::string_view Name) const
     return std::nullopt;
 }
 
+bool TRegistryKey::ReadBinary(std::string_view Name, void* Data, DWORD Size) const
+{
+    DWORD bytes = Size;
+    return key_ &&
+           RegGetValueW(key_, nullptr, Wide(Name).c_str(), RRF_RT_REG_BINARY, nullptr, Data,
+                        &bytes) == ERROR_SUCCESS &&
+           bytes == Size;
+}
+
 void TRegistryKey::WriteText(std::string_view Name, std::string_view Value)
 {
     const std::wstring text = Wide(Value);

@@ -30,6 +30,9 @@ public:
     std::vector<std::string> SubKeyNames() const;
     // A REG_SZ value; nothing when it is missing, of another type or cannot be read.
     std::optional<std::string> ReadText(std::string_view Name) const;
+    // A REG_BINARY value of exactly Size bytes into Data; false, with Data unchanged or partly
+    // filled, when it is missing, of another type or size, or cannot be read.
+    bool ReadBinary(std::string_view Name, void* Data, DWORD Size) const;
     // Raise EOSError when the registry refuses. Deleting a missing value is no error.
     void WriteText(std::string_view Name, std::string_view Value);
     void DeleteValue(std::string_view Name);

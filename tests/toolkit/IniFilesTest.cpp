@@ -577,32 +577,57 @@ TEST(IniFiles, ARefusedReplaceRewritesTheFileInPlace)
 
 namespace {
 
-// Replaces with the old file moved aside, then refuses every move and fails the second call of
-// WriteFile or of FlushFileBuffers: the in-place write's (the replacement's own come first).
-struct InPlaceFailure {
-    static inline bool flushing = false;
-    static inline int calls = 0;
+// Cuts one call of WriteFile short after some bytes, as a full disk does, or fails one call of
+// FlushFileBuffers (counted from 1 each; 0 for none); every other call goes through.
+struct CutInPlace {
+    static inline int failingWrite = 0, failingFlush = 0;
+    static inline int writes = 0, flushes = 0;
+    static inline DWORD budget = 0;
     static inline decltype(&WriteFile) write = nullptr;
     static inline decltype(&FlushFileBuffers) flush = nullptr;
 
-    static bool Fails(bool flushCall)
+    static void Arm(int Write, int Flush, DWORD Budget)
     {
-        if (flushCall != flushing || ++calls != 2)
-            return false;
-        SetLastError(ERROR_DISK_FULL);
-        return true;
+        failingWrite = Write;
+        failingFlush = Flush;
+        writes = flushes = 0;
+        budget = Budget;
     }
     static BOOL WINAPI Write(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
                              LPOVERLAPPED overlapped)
     {
-        if (!Fails(false))
+        if (++writes != failingWrite)
             return write(file, data, size, written, overlapped);
-        // Half the bytes reach the file before the failure.
-        write(file, data, size / 2, written, overlapped);
+        DWORD done = 0;
+        if (const DWORD now = std::min(size, budget); now > 0)
+            write(file, data, now, &done, overlapped);
+        if (written)
+            *written = done;
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
-    static BOOL WINAPI Flush(HANDLE file) { return Fails(true) ? FALSE : flush(file); }
+    static BOOL WINAPI Flush(HANDLE file)
+    {
+        if (++flushes != failingFlush)
+            return flush(file);
+        SetLastError(ERROR_IO_DEVICE);
+        return FALSE;
+    }
+};
+
+// Both hooked for the life of the object.
+class CutInPlaceHooks {
+public:
+    CutInPlaceHooks()
+    {
+        CutInPlace::write = write_.Original();
+        CutInPlace::flush = flush_.Original();
+    }
+
+private:
+    ImportHook<decltype(&WriteFile)> write_{"kernel32.dll", "WriteFile", &CutInPlace::Write};
+    ImportHook<decltype(&FlushFileBuffers)> flush_{"kernel32.dll", "FlushFileBuffers",
+                                                   &CutInPlace::Flush};
 };
 
 } // namespace
@@ -621,12 +646,10 @@ TEST(IniFiles, AFailedInPlaceWriteAfterAHalfReplaceLosesNoSettings)
         {
             const ImportHook replace("kernel32.dll", "ReplaceFileW", &Failure::ReplaceHalfway);
             const ImportHook move("kernel32.dll", "MoveFileExW", &Failure::FailMove);
-            const ImportHook write("kernel32.dll", "WriteFile", &InPlaceFailure::Write);
-            const ImportHook flush("kernel32.dll", "FlushFileBuffers", &InPlaceFailure::Flush);
-            InPlaceFailure::write = write.Original();
-            InPlaceFailure::flush = flush.Original();
-            InPlaceFailure::flushing = flushing;
-            InPlaceFailure::calls = 0;
+            // The in-place write's calls come second, after the replacement's; some of its
+            // bytes reach the file.
+            const CutInPlaceHooks cut;
+            CutInPlace::Arm(flushing ? 0 : 2, flushing ? 2 : 0, 8);
             TIniFile ini(path);
             ini.WriteString("Window", "Top", "23456");
             EXPECT_THROW(ini.UpdateFile(), Exception) << what;
@@ -637,41 +660,6 @@ TEST(IniFiles, AFailedInPlaceWriteAfterAHalfReplaceLosesNoSettings)
         EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"QIM.INI"}) << what;
     }
 }
-
-namespace {
-
-// Cuts one call of WriteFile short after some bytes, as a full disk does, or fails one call of
-// FlushFileBuffers; every other call goes through.
-struct CutInPlace {
-    static inline int failingCall = 0;
-    static inline int calls = 0;
-    static inline DWORD budget = 0;
-    static inline decltype(&WriteFile) write = nullptr;
-    static inline decltype(&FlushFileBuffers) flush = nullptr;
-
-    static BOOL WINAPI Write(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
-                             LPOVERLAPPED overlapped)
-    {
-        if (++calls != failingCall)
-            return write(file, data, size, written, overlapped);
-        DWORD done = 0;
-        if (const DWORD now = std::min(size, budget); now > 0)
-            write(file, data, now, &done, overlapped);
-        if (written)
-            *written = done;
-        SetLastError(ERROR_DISK_FULL);
-        return FALSE;
-    }
-    static BOOL WINAPI Flush(HANDLE file)
-    {
-        if (++calls != failingCall)
-            return flush(file);
-        SetLastError(ERROR_IO_DEVICE);
-        return FALSE;
-    }
-};
-
-} // namespace
 
 // A file rewritten in place, because the folder takes no new file or the replace is refused,
 // keeps its old bytes when that write fails at any byte or its flush fails.
@@ -685,18 +673,12 @@ TEST(IniFiles, AnInPlaceWriteThatFailsPutsTheOldBytesBack)
     // replacement's own come first where there is one).
     const auto expectOldBytesKept = [&](const std::string& what, int inPlaceCall, DWORD step) {
         WriteAll(path, before);
-        for (DWORD cut = 0; cut <= newSize; cut += step) {
-            const ImportHook write("kernel32.dll", "WriteFile", &CutInPlace::Write);
-            CutInPlace::write = write.Original();
-            CutInPlace::failingCall = inPlaceCall;
-            CutInPlace::calls = 0;
-            CutInPlace::budget = cut;
-            ExpectUpdateFails(folder, path, before, what + ", cut after " + std::to_string(cut));
+        const CutInPlaceHooks cut;
+        for (DWORD bytes = 0; bytes <= newSize; bytes += step) {
+            CutInPlace::Arm(inPlaceCall, 0, bytes);
+            ExpectUpdateFails(folder, path, before, what + ", cut after " + std::to_string(bytes));
         }
-        const ImportHook flush("kernel32.dll", "FlushFileBuffers", &CutInPlace::Flush);
-        CutInPlace::flush = flush.Original();
-        CutInPlace::failingCall = inPlaceCall;
-        CutInPlace::calls = 0;
+        CutInPlace::Arm(0, inPlaceCall, 0);
         ExpectUpdateFails(folder, path, before, what + ", flush");
     };
     {

@@ -2,7 +2,9 @@
 
 #include "support/WindowTest.h"
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,9 +36,20 @@ ClockProcess::ClockProcess(std::wstring commandLine, const std::wstring& current
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        currentFolder.c_str(), &startup, &info_))
-        throw std::runtime_error("cannot start the clock");
+    const auto start = [&] {
+        return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              currentFolder.c_str(), &startup, &info_) != FALSE;
+    };
+    // Wine at times fails to start a process at all, as scripts/wine-exec notes for its own
+    // starts: that one failure gets one more try, announced in the test's output.
+    if (start())
+        return;
+    const DWORD first = GetLastError();
+    std::printf("ClockProcess: the clock did not start (error %lu): one more try\n", first);
+    Sleep(200);
+    if (!start())
+        throw std::runtime_error("cannot start the clock (error " + std::to_string(first) +
+                                 ", then " + std::to_string(GetLastError()) + ")");
 }
 
 ClockProcess::~ClockProcess()

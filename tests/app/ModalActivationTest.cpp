@@ -56,26 +56,27 @@ protected:
     {
         static bool timedOut;
         timedOut = false;
-        form->PopupMenu1->OnPopup = [](TObject*) {
-            SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        // Each menu's own timers: one left pending would end the next case's menu before its key.
+        UINT_PTR keyTimer = 0;
+        UINT_PTR limitTimer = 0;
+        form->PopupMenu1->OnPopup = [&](TObject*) {
+            keyTimer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
                 KillTimer(nullptr, id);
                 PressKey(VK_ESCAPE);
             });
-            SetTimer(nullptr, 0, 2000, [](HWND, UINT, UINT_PTR id, DWORD) {
+            limitTimer = SetTimer(nullptr, 0, 2000, [](HWND, UINT, UINT_PTR id, DWORD) {
                 KillTimer(nullptr, id);
-                if (!timedOut) {
-                    timedOut = true;
-                    EndMenu();
-                }
+                timedOut = true;
+                EndMenu();
             });
         };
         const RECT bounds = form->BoundsRect();
         SendMessageA(form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form->Handle()),
                      MAKELPARAM(bounds.left + 10, bounds.top + 10));
         form->PopupMenu1->OnPopup = nullptr;
-        const bool took = !timedOut;
-        timedOut = true; // a timer still pending has nothing left to end
-        return took;
+        KillTimer(nullptr, keyTimer);
+        KillTimer(nullptr, limitTimer);
+        return !timedOut;
     }
 
     PROCESS_INFORMATION other{};
@@ -107,8 +108,14 @@ TEST_F(ModalActivationTest, AfterEachWayOfClosingAModalFormTheClockIsActiveAndTa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetForegroundWindow(form->Handle());
-        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form->Handle(); }, 5s));
+        // Asked again while another program's start, which Wine finishes late, takes it back.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                if (GetForegroundWindow() != form->Handle())
+                    SetForegroundWindow(form->Handle());
+                return GetForegroundWindow() == form->Handle();
+            },
+            5s));
         bool modalShown = false;
         RunSteps({[&] {
             modalShown = GetForegroundWindow() != form->Handle();
@@ -118,6 +125,11 @@ TEST_F(ModalActivationTest, AfterEachWayOfClosingAModalFormTheClockIsActiveAndTa
         EXPECT_TRUE(modalShown);
         EXPECT_EQ(GetForegroundWindow(), form->Handle());
         EXPECT_EQ(GetActiveWindow(), form->Handle());
+        // And it keeps the activation. Wine settles the X focus of the closed form's window a
+        // moment later; a menu opened before that may see its key go elsewhere, which Windows,
+        // with no X focus to settle, never does.
+        PumpMessages(300ms);
+        EXPECT_EQ(GetForegroundWindow(), form->Handle());
         EXPECT_TRUE(ContextMenuTakesKeys());
     }
 }

@@ -366,14 +366,23 @@ std::string FormatQuietHours(const QuietHours& Quiet)
     return FormatTimeOfDay(Quiet.From) + "-" + FormatTimeOfDay(Quiet.To);
 }
 
-const std::vector<SettingsKey> AlarmKeys = {
+namespace {
+
+// Tables of constants, so that nothing of them is made before the first alarm is read.
+constexpr SettingsKey AlarmKeyTable[] = {
     {"Time", false},   {"Days", false},    {"Date", false}, {"Message", true}, {"Sound", true},
     {"Snooze", false}, {"Enabled", false}, {"Wake", false}, {"Done", false},
 };
-const std::vector<SettingsKey> TimerKeys = {
+constexpr SettingsKey TimerKeyTable[] = {
     {"Due", false}, {"Message", true}, {"Sound", true}, {"Snooze", false}};
-const std::vector<SettingsKey> ChimeKeys = {
+constexpr SettingsKey ChimeKeyTable[] = {
     {"Every", false}, {"Sound", true}, {"Strike", false}, {"Quiet", false}};
+
+} // namespace
+
+constinit const SettingsKeys AlarmKeys = AlarmKeyTable;
+constinit const SettingsKeys TimerKeys = TimerKeyTable;
+constinit const SettingsKeys ChimeKeys = ChimeKeyTable;
 
 Alarm AlarmFromValues(const SectionValues& Values, int Number)
 {

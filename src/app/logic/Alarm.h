@@ -31,6 +31,7 @@
 #include "app/logic/CivilTime.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,7 +68,8 @@ struct SectionFault {
 
 // Where a record came from in the file, and for one that cannot be used, why, with its values
 // as the section holds them: writing leaves such a section as it is, byte for byte, and one
-// moved to another number takes those values along.
+// moved to another number takes those values along. An alarm the dialog has set anew drops its
+// fault (keeping the number), and is then written from its fields.
 struct SettingsSource {
     int Number = 0; // the section's number ([Alarm3]: 3; [Chime]: 1); 0: not from the file
     SectionFault Fault;
@@ -139,7 +141,7 @@ struct HourlyChime {
     // second wake in the same minute, the clock set back across it).
     std::optional<UtcSeconds> Handled;
 
-    bool On() const { return Every != 0 && !Source.Fault; }
+    bool On() const { return Every > 0 && !Source.Fault; }
 };
 
 // Each value's text. Parsing takes the text that the file's reading gives (blanks around it
@@ -166,12 +168,14 @@ struct SettingsKey {
     const char* Name;
     bool Text;
 };
-extern const std::vector<SettingsKey> AlarmKeys;
-extern const std::vector<SettingsKey> TimerKeys;
-extern const std::vector<SettingsKey> ChimeKeys;
+using SettingsKeys = std::span<const SettingsKey>;
+extern const SettingsKeys AlarmKeys;
+extern const SettingsKeys TimerKeys;
+extern const SettingsKeys ChimeKeys;
 
 // Records from their sections' values and back. A record read with a fault keeps every value it
-// could read; its Source holds the number given, the fault and the values as given.
+// could read; its Source holds the number given, the fault and the values as given, which are
+// what it gives back.
 Alarm AlarmFromValues(const SectionValues& Values, int Number);
 SectionValues AlarmValues(const Alarm& Alarm);
 AlarmTimer TimerFromValues(const SectionValues& Values, int Number);

@@ -13,8 +13,9 @@
 //   2. ring wake.Ring (notice and sound), show wake.Missed (notice, no sound), play wake.Chime,
 //      copying what the notices show;
 //   3. MarkHandled(settings, wake); write the settings (Done changed, timers went);
-//   4. aim one timer at wake.Next (re-asked when it comes; a wake far off is best capped, so
-//      that a year's rules are asked again), and a waitable timer that resumes the computer at
+//   4. aim one timer just after wake.Next (a whole second; a timer that comes a moment early
+//      finds nothing due and the same Next, so it is aimed again), capped so that a wake far
+//      off is re-asked now and then; and a waitable timer that resumes the computer at
 //      wake.NextResume.
 //
 // Times of day are the clock's own wall clock. An alarm's occurrence is its time on a day it

@@ -51,8 +51,7 @@ bool HasSection(const SettingsSections& file, std::string_view section)
                        [&](const std::string& name) { return SameSettingsName(name, section); });
 }
 
-SectionValues ReadSection(const SettingsSections& file, std::string_view section,
-                          const std::vector<SettingsKey>& keys)
+SectionValues ReadSection(const SettingsSections& file, std::string_view section, SettingsKeys keys)
 {
     SectionValues values;
     for (const SettingsKey& key : keys)
@@ -65,9 +64,8 @@ SectionValues ReadSection(const SettingsSections& file, std::string_view section
 // value, read as a record and written again, differs: a hand's "07:30" stays while the time
 // is 7:30, and a section that cannot be used, whose values are given as written, stays whole.
 template <typename Canonical>
-void WriteSection(SettingsSections& file, std::string_view section,
-                  const std::vector<SettingsKey>& keys, const SectionValues& values, bool inPlace,
-                  Canonical canonical)
+void WriteSection(SettingsSections& file, std::string_view section, SettingsKeys keys,
+                  const SectionValues& values, bool inPlace, Canonical canonical)
 {
     std::map<std::string, std::string> present;
     if (inPlace) {
@@ -88,7 +86,7 @@ void WriteSection(SettingsSections& file, std::string_view section,
 
 template <typename Record, typename FromValues, typename ToValues>
 void WriteNumbered(SettingsSections& file, std::string_view prefix, std::vector<Record>& records,
-                   const std::vector<SettingsKey>& keys, FromValues fromValues, ToValues toValues)
+                   SettingsKeys keys, FromValues fromValues, ToValues toValues)
 {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int number = static_cast<int>(i + 1);

@@ -44,6 +44,8 @@ class ZoneRules {
 public:
     // The rules of a year, asked as needed: the program's zone asks the system
     // (GetTimeZoneInformationForYear), which also knows rules that changed from year to year.
+    // The object keeps the last few years it asked for: keep one per zone, and make it anew
+    // when the system tells of a change of its time or zone (WM_TIMECHANGE).
     using RulesOfYear = std::function<ZoneYear(int Year)>;
 
     // Universal time.

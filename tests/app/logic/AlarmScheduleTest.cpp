@@ -239,6 +239,12 @@ TEST(AlarmSchedule, ASleepShowsWhatWasMissedOnceAndPlaysNoChimeLate)
     EXPECT_TRUE(settings.Timers.empty());
     EXPECT_EQ(CheckAlarms(settings, zone, InTokyo(2026, 12, 18, 9, 0)).Next,
               InTokyo(2026, 12, 19, 7, 30));
+    // Across a day of 23 hours, two occurrences lie within a day: the last one shows.
+    const ZoneRules berlin(Berlin);
+    settings = WithAlarms({MakeAlarm({7, 30}, EveryDay, Minute(2026, 3, 27, 7, 30))});
+    wake = CheckAlarms(settings, berlin, Utc(2026, 3, 29, 6, 0));
+    ASSERT_EQ(wake.Missed.size(), 1u);
+    EXPECT_EQ(wake.Missed[0].Occurrence, Minute(2026, 3, 29, 7, 30));
 }
 
 TEST(AlarmSchedule, FollowsTheClockSetBackOrForwardWithoutRingingTwice)

@@ -16,7 +16,7 @@ bool NoLeadBytes(unsigned char)
 }
 
 // The settings file as UTF-8 text, as a file kept in UTF-16 holds it. It notes which keys are
-// read and written as text that any character may be in.
+// read and written as text that any character may be in, as "Section/Key".
 class TextSections : public SettingsSections {
 public:
     explicit TextSections(std::string text) : text_(std::move(text)) {}
@@ -32,14 +32,14 @@ public:
                                     bool Text) const override
     {
         if (Text)
-            textKeys_.emplace(Key);
+            textKeys_.emplace(std::string(Section) + "/" + std::string(Key));
         return IniFindValue(text_, Section, Key, NoLeadBytes);
     }
     void Write(std::string_view Section, std::string_view Key, std::string_view Value,
                bool Text) override
     {
         if (Text)
-            textKeys_.emplace(Key);
+            textKeys_.emplace(std::string(Section) + "/" + std::string(Key));
         text_ = IniSetValue(text_, Section, Key, IniQuotedValue(Value), NoLeadBytes);
     }
     void EraseSection(std::string_view Section) override
@@ -163,7 +163,10 @@ TEST(AlarmSettings, ReadsAndWritesTheFormPeopleWriteByHand)
     WriteAlarmSettings(fresh, file);
     EXPECT_EQ(file.Text(), Written);
     EXPECT_EQ(fresh.Alarms[2].Source.Number, 3);
-    EXPECT_EQ(file.TextKeys(), (std::set<std::string>{"Message", "Sound"}));
+    EXPECT_EQ(file.TextKeys(),
+              (std::set<std::string>{"Alarm1/Message", "Alarm1/Sound", "Alarm2/Message",
+                                     "Alarm2/Sound", "Alarm3/Message", "Alarm3/Sound",
+                                     "Timer1/Message", "Timer1/Sound", "Chime/Sound"}));
 }
 
 TEST(AlarmSettings, ReadsWhatAHandWritesAndChangesOnlyWhatChanged)

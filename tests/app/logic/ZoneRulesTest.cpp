@@ -26,6 +26,7 @@ TEST(CivilTime, CountsDaysAndWeekdaysAcrossLeapYearsAndCenturies)
     EXPECT_EQ(AddDays({2028, 2, 28}, 1), (CivilDate{2028, 2, 29}));
     EXPECT_EQ(AddDays({2100, 2, 28}, 1), (CivilDate{2100, 3, 1}));
     EXPECT_FALSE(IsValidDate({2027, 2, 29}));
+    EXPECT_FALSE(IsValidDate({2100, 2, 29}));
     EXPECT_TRUE(IsValidDate({2000, 2, 29}));
     // A Windows file time of 2026-12-18 7:30:15.9 UTC.
     const std::uint64_t fileTime = 134'420'526'159'000'000ULL;
@@ -122,13 +123,24 @@ TEST(ZoneRules, TakesEachYearsOwnRulesAndTheSystemsWaysOfWritingThem)
     });
     EXPECT_EQ(changed.ToWall(Utc(2026, 7, 1, 10, 0)), Wall(2026, 7, 1, 12, 0));
     EXPECT_EQ(changed.ToWall(Utc(2027, 7, 1, 10, 0)), Wall(2027, 7, 1, 11, 0));
+    // Around the new year, the rules of the year the wall clock is in: a southern zone whose
+    // daylight time ends with 2026.
+    const ZoneRules southChanged([](int year) {
+        ZoneYear rules = Sydney;
+        if (year >= 2027)
+            rules.DaylightDate.Month = rules.StandardDate.Month = 0;
+        return rules;
+    });
+    EXPECT_EQ(southChanged.ToWall(Utc(2026, 12, 31, 12, 0)), Wall(2026, 12, 31, 23, 0));
+    EXPECT_EQ(southChanged.ToWall(Utc(2026, 12, 31, 14, 0)), Wall(2027, 1, 1, 0, 0));
 
     // The fifth week is the last one, even in a month with four of that weekday; a switch at
     // 23:59:59.999 is one at midnight; a dated switch holds in its own year only.
     ZoneYear lastWeek = Berlin;
     lastWeek.DaylightDate = {0, 2, 0, 5, 23, 59, 59, 999}; // February 2026 has four Sundays
-    EXPECT_EQ(ZoneRules(lastWeek).FirstMomentAt(Wall(2026, 2, 22, 23, 59, 59)).At,
-              Utc(2026, 2, 22, 22, 59, 59));
+    const WallMoment lastSecond = ZoneRules(lastWeek).FirstMomentAt(Wall(2026, 2, 22, 23, 59, 59));
+    EXPECT_EQ(lastSecond.At, Utc(2026, 2, 22, 22, 59, 59));
+    EXPECT_FALSE(lastSecond.Skipped);
     EXPECT_TRUE(ZoneRules(lastWeek).FirstMomentAt(Wall(2026, 2, 23, 0, 30)).Skipped);
     ZoneYear dated = Berlin;
     dated.DaylightDate = {2026, 3, 0, 1, 2, 0, 0, 0}; // 1 March 2026, 2:00

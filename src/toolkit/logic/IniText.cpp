@@ -208,6 +208,30 @@ std::string IniSetValue(std::string_view file, std::string_view section, std::st
     return result;
 }
 
+std::vector<std::string> IniSectionNames(std::string_view file, LeadBytePredicate isLead)
+{
+    std::vector<std::string> names;
+    for (const Line& line : SplitLines(file))
+        if (const auto name = SectionName(TextOf(file, line), isLead))
+            names.emplace_back(*name);
+    return names;
+}
+
+std::string IniEraseSection(std::string_view file, std::string_view section,
+                            LeadBytePredicate isLead)
+{
+    section = Trim(section);
+    std::string result;
+    bool erasing = false;
+    for (const Line& line : SplitLines(file)) {
+        if (const auto name = SectionName(TextOf(file, line), isLead))
+            erasing = SameName(*name, section, isLead);
+        if (!erasing)
+            result.append(file.substr(line.begin, line.next - line.begin));
+    }
+    return result;
+}
+
 std::string IniQuotedValue(std::string_view value)
 {
     if (Unquoted(value) == value)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The value of the first key of that name in the first section of that name; none when either
 // is missing.
@@ -23,6 +24,15 @@ std::optional<std::string> IniFindValue(std::string_view file, std::string_view 
 // section, or the section added at the end of the file.
 std::string IniSetValue(std::string_view file, std::string_view section, std::string_view key,
                         std::string_view value, LeadBytePredicate isLead = IsCp932LeadByte);
+
+// The names of the file's sections in file order, as written (a name may come twice).
+std::vector<std::string> IniSectionNames(std::string_view file,
+                                         LeadBytePredicate isLead = IsCp932LeadByte);
+
+// The file without any section of that name: each one's header and lines up to the next header
+// go, as the profile functions remove a section.
+std::string IniEraseSection(std::string_view file, std::string_view section,
+                            LeadBytePredicate isLead = IsCp932LeadByte);
 
 // The value as a line holds it so that reading gives it back whole: in double quotes where its
 // ends are blanks or a pair of matching quotes, which reading drops.

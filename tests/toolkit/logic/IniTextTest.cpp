@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,4 +151,23 @@ TEST(IniText, AValueWrittenQuotedWhereNeededReadsBackWhole)
             IniSetValue("[Clock]\r\nFormat=old\r\n", "Clock", "Format", written);
         EXPECT_EQ(IniFindValue(file, "Clock", "Format"), c.value) << c.value;
     }
+}
+
+TEST(IniText, ListsAndErasesSectionsAsTheProfileFunctionsDo)
+{
+    EXPECT_EQ(IniSectionNames(File),
+              (std::vector<std::string>{"Window", "Clock", JA_ZO, "window"}));
+    EXPECT_EQ(IniSectionNames(HandEdited), (std::vector<std::string>{"A", "a]b", "d"}));
+    EXPECT_TRUE(IniSectionNames("; no section\r\nx=1\r\n").empty());
+
+    // Every section of the name goes, with its lines up to the next header; the rest stays.
+    EXPECT_EQ(IniEraseSection(File, " WINDOW "),
+              "; comment\r\n"
+              "[ Clock ]\r\n"
+              "FN=" JA_A "\r\n"
+              "[" JA_ZO "]\r\n" JA_A "=first\r\n" JA_DI "=second\r\n");
+    // "]" as a trail byte does not end the name.
+    EXPECT_EQ(IniEraseSection("[" JA_ZO "]\r\nx=1\r\n[B]\r\ny=2", JA_ZO), "[B]\r\ny=2");
+    EXPECT_EQ(IniEraseSection("[A]\nx=1\n[B]\ny=2\n", "B"), "[A]\nx=1\n");
+    EXPECT_EQ(IniEraseSection(HandEdited, "B"), HandEdited) << "no such section";
 }

@@ -4,6 +4,7 @@
 #include "toolkit/Registry.h"
 #include "toolkit/SysUtils.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string_view>
 
@@ -78,7 +79,11 @@ std::vector<DYNAMIC_TIME_ZONE_INFORMATION> ZoneRules()
 
 std::vector<TTimeZone> SystemTimeZones()
 {
-    std::vector<TTimeZone> zones;
+    struct Listed {
+        TTimeZone Zone;
+        std::wstring Display; // as the comparison takes it
+    };
+    std::vector<Listed> zones;
     for (const DYNAMIC_TIME_ZONE_INFORMATION& information : ZoneRules()) {
         TTimeZone zone;
         zone.Key = Text(information.TimeZoneKeyName, std::size(information.TimeZoneKeyName));
@@ -90,9 +95,26 @@ std::vector<TTimeZone> SystemTimeZones()
         if (zone.Display.empty())
             zone.Display = Text(information.StandardName, std::size(information.StandardName));
         zone.Information = information;
-        zones.push_back(std::move(zone));
+        std::wstring display = Wide(zone.Display);
+        zones.push_back({std::move(zone), std::move(display)});
     }
-    return zones;
+    // The enumerator and the registry both go by key name. The list goes west to east by the
+    // offset of standard time, whatever daylight-saving time is in force: by Bias, the minutes
+    // that standard time is behind universal time, from the largest.
+    std::sort(zones.begin(), zones.end(), [](const Listed& A, const Listed& B) {
+        if (A.Zone.Information.Bias != B.Zone.Information.Bias)
+            return A.Zone.Information.Bias > B.Zone.Information.Bias;
+        const int order = CompareStringEx(LOCALE_NAME_USER_DEFAULT, 0, A.Display.c_str(), -1,
+                                          B.Display.c_str(), -1, nullptr, nullptr, 0);
+        if (order == CSTR_LESS_THAN || order == CSTR_GREATER_THAN)
+            return order == CSTR_LESS_THAN;
+        return A.Zone.Key < B.Zone.Key;
+    });
+    std::vector<TTimeZone> sorted;
+    sorted.reserve(zones.size());
+    for (Listed& listed : zones)
+        sorted.push_back(std::move(listed.Zone));
+    return sorted;
 }
 
 std::optional<TTimeZone> FindTimeZone(const std::string& Key)

@@ -14,7 +14,8 @@ struct TTimeZone {
     DYNAMIC_TIME_ZONE_INFORMATION Information{};
 };
 
-// Every zone on the system, in the system's order (by offset, then name).
+// Every zone on the system, from the furthest west: by the offset of its standard time (its
+// Bias), then by display name in the user's locale's order.
 std::vector<TTimeZone> SystemTimeZones();
 
 // The zone of that key name, if the system still has it.

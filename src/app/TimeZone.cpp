@@ -129,17 +129,34 @@ std::optional<TTimeZone> FindTimeZone(const std::string& Key)
 
 bool LocalTimeIn(const TTimeZone& Zone, const SYSTEMTIME& Universal, SYSTEMTIME& Local)
 {
+    return TZoneRules(Zone.Information).LocalTime(Universal, Local);
+}
+
+bool TZoneRules::LocalTime(const SYSTEMTIME& Universal, SYSTEMTIME& Local)
+{
     // The zone's rules of the year, which also hold a rule that changed since. Not
     // SystemTimeToTzSpecificLocalTimeEx, which does the same: Wine has it only as a stub that
     // ends the process.
-    auto* zone = const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(&Zone.Information);
     const auto convert = [&](WORD Year) {
-        TIME_ZONE_INFORMATION rules{};
-        return GetTimeZoneInformationForYear(Year, zone, &rules) &&
-               SystemTimeToTzSpecificLocalTime(&rules, &Universal, &Local);
+        const TIME_ZONE_INFORMATION* rules = OfYear(Year);
+        return rules && SystemTimeToTzSpecificLocalTime(rules, &Universal, &Local);
     };
     // Around the new year the local year may differ from the universal one: its rules hold.
     if (!convert(Universal.wYear))
         return false;
     return Local.wYear == Universal.wYear || convert(Local.wYear);
+}
+
+const TIME_ZONE_INFORMATION* TZoneRules::OfYear(WORD Year)
+{
+    for (const YearRules& kept : years_)
+        if (kept.Year == Year)
+            return &kept.Rules;
+    YearRules read{Year, {}};
+    if (!GetTimeZoneInformationForYear(Year, &zone_, &read.Rules))
+        return nullptr;
+    if (years_.size() == 2)
+        years_.erase(years_.begin());
+    years_.push_back(read);
+    return &years_.back().Rules;
 }

@@ -159,7 +159,8 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TrayIcon1->Icon()->LoadFromResourceName(GetModuleHandleW(nullptr), "MAINICON", 16);
     TrayIcon1->SetTipHelp("QIM");
     TrayIcon1->SetRBPopupMenu(PopupMenu1);
-    // A restarted shell that refuses the icon leaves nothing to take the clicks back with.
+    // A restarted shell that refuses the icon leaves nothing to take the clicks back with; one
+    // that shows it gives the way back, and clicks pass again as the setting says.
     TrayIcon1->OnShellRestarted = [this](TObject*) { UpdateClickThrough(); };
     TrayIcon1->SetVisible(true);
     TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
@@ -651,11 +652,13 @@ void TfrmMain::StepAside()
 
 std::string TfrmMain::TrayTip(const TClockReading& Now) const
 {
-    std::string tip = "QIM\n" + LongDate(Now.Local) + '\n' + TimeLineText(Now.Local);
+    // The way back from click-through comes before the lines, which the tip's length may cut.
+    std::string tip = "QIM\n";
+    if (ClickThrough())
+        tip += Utf8(u8"クリック透過中 (このアイコンのメニューで解除)\n");
+    tip += LongDate(Now.Local) + '\n' + TimeLineText(Now.Local);
     if (shlIT->Visible())
         tip += '\n' + InternetTimeLine(Now.Universal, beatDecimals_);
-    if (ClickThrough())
-        tip += Utf8(u8"\nクリック透過中 (このアイコンのメニューで解除)");
     return tip;
 }
 
@@ -792,11 +795,11 @@ void TfrmMain::pomClickThroughClick(TObject*)
 
 void TfrmMain::UpdateClickThrough()
 {
-    // Without the icon nothing could take the clicks back: this run takes them, whatever comes.
-    if (!TrayIcon1->Registered())
-        trayMissing_ = true;
-    pomClickThrough->SetEnabled(!trayMissing_);
-    SetClickThrough(pomClickThrough->Checked() && !trayMissing_);
+    // Without the icon nothing could take the clicks back: the clock takes them until the shell
+    // shows the icon again.
+    const bool trayShown = TrayIcon1->Registered();
+    pomClickThrough->SetEnabled(trayShown);
+    SetClickThrough(pomClickThrough->Checked() && trayShown);
     if (ClickThrough())
         Dragging = false;
 }

@@ -202,8 +202,6 @@ private:
     // True while the clock moves itself: the move is no choice of the user, and a DPI change it
     // brings is no display change.
     bool placing_ = false;
-    // The tray icon could not be shown in this run: the clock takes clicks until it ends.
-    bool trayMissing_ = false;
     // When assistive technology was last told of a new value (GetTickCount64).
     ULONGLONG valueNotified_ = 0;
 };

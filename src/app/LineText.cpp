@@ -15,15 +15,14 @@ std::string LocaleText(LCTYPE Type, const char* Fallback)
     return length > 0 ? Utf8(std::wstring_view(buffer, static_cast<size_t>(length - 1))) : Fallback;
 }
 
-// The era as the platform writes it for the date: "g" of today. (Wine writes the era once per
-// letter of "gg"; Windows once.)
-std::string EraName()
+// A part of the date as the platform writes it in the user's calendar, which may be an era
+// calendar or count its years from another epoch.
+std::string DateText(const SYSTEMTIME& Local, std::string_view Picture)
 {
-    SYSTEMTIME today{};
-    GetLocalTime(&today);
-    wchar_t era[40];
-    const int length = GetDateFormatW(LOCALE_USER_DEFAULT, 0, &today, L"g", era, std::size(era));
-    return length > 0 ? Utf8(std::wstring_view(era, static_cast<size_t>(length - 1))) : "";
+    wchar_t text[40];
+    const int length = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &Local, Wide(Picture).c_str(),
+                                       text, std::size(text), nullptr);
+    return length > 0 ? Utf8(std::wstring_view(text, static_cast<size_t>(length - 1))) : "";
 }
 
 } // namespace
@@ -61,7 +60,7 @@ TLocaleTimeText TLocaleTimeText::User()
     }
     names.Am = locale.Regional.amDesignator;
     names.Pm = locale.Regional.pmDesignator;
-    names.Era = EraName();
+    // No era or year is kept: the time line asks the calendar for them at each moment.
     return locale;
 }
 
@@ -70,7 +69,9 @@ std::string TLocaleTimeText::TimeLine(const std::string& Pattern, const SYSTEMTI
     if (!Pattern.empty()) {
         const CivilTime time{Local.wYear, Local.wMonth,  Local.wDay,   Local.wDayOfWeek,
                              Local.wHour, Local.wMinute, Local.wSecond};
-        std::string text = FormatPattern(Pattern, Names, time);
+        std::string text = FormatPattern(Pattern, Names, time, [&](std::string_view Picture) {
+            return DateText(Local, Picture);
+        });
         if (!text.empty())
             return text;
     }

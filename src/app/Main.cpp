@@ -65,16 +65,6 @@ std::vector<MonitorArea> MonitorAreas()
     return monitors;
 }
 
-// One reading of the system clock, and that instant as universal and as local time (turned into
-// local time the way GetLocalTime does). False when the reading cannot be converted.
-bool ReadClock(FILETIME& Reading, SYSTEMTIME& Universal, SYSTEMTIME& Local)
-{
-    GetSystemTimeAsFileTime(&Reading);
-    FILETIME local{};
-    return FileTimeToLocalFileTime(&Reading, &local) &&
-           FileTimeToSystemTime(&Reading, &Universal) && FileTimeToSystemTime(&local, &Local);
-}
-
 // The date in the user's long date format, as the system's own clock shows it.
 std::string LongDate(const SYSTEMTIME& Local)
 {
@@ -169,7 +159,8 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TrayIcon1->Icon()->LoadFromResourceName(GetModuleHandleW(nullptr), "MAINICON", 16);
     TrayIcon1->SetTipHelp("QIM");
     TrayIcon1->SetRBPopupMenu(PopupMenu1);
-    // A restarted shell that refuses the icon leaves nothing to take the clicks back with.
+    // A restarted shell that refuses the icon leaves nothing to take the clicks back with; one
+    // that shows it gives the way back, and clicks pass again as the setting says.
     TrayIcon1->OnShellRestarted = [this](TObject*) { UpdateClickThrough(); };
     TrayIcon1->SetVisible(true);
     TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
@@ -280,7 +271,9 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         ChoosePlace();
         break;
     case WM_TIMECHANGE:
-        // The clock was set or the time zone changed: the lines and the aim are out of date.
+        // The clock was set or the time zone changed: the lines, the aim and the zone's rules of
+        // the year are out of date.
+        zoneClock_.TimeChanged();
         Timer1Timer(this);
         break;
     case WM_POWERBROADCAST:
@@ -460,7 +453,7 @@ void TfrmMain::WriteSettings()
     };
     writeLine("Clock", shlTime);
     writeText("Clock", "Format", timePattern_);
-    writeText("Clock", "TimeZone", timeZoneKey_);
+    writeText("Clock", "TimeZone", TimeZoneKey());
     writeLine("IT", shlIT);
     writeBool("IT", "Visible", shlIT->Visible());
     writeInteger("IT", "Decimals", beatDecimals_);
@@ -563,15 +556,13 @@ void TfrmMain::Timer1Timer(TObject*)
 {
     // One reading of the clock for both lines and for the next tick, which comes just after the
     // next moment at which a shown line changes.
-    FILETIME reading{};
-    SYSTEMTIME universal{};
-    SYSTEMTIME local{};
-    const bool read = ReadClock(reading, universal, local) && InTimeZone(universal, local);
+    const TClockReading now = zoneClock_.Read();
     const ShownLines shown{TimeLineShowsSeconds(timePattern_), shlIT->Visible(), beatDecimals_};
+    const FILETIME& instant = now.Instant;
     Timer1->Aim(DelayToNextChange(
-        (static_cast<std::uint64_t>(reading.dwHighDateTime) << 32) | reading.dwLowDateTime, shown));
-    if (read)
-        ShowTime(universal, local);
+        (static_cast<std::uint64_t>(instant.dwHighDateTime) << 32) | instant.dwLowDateTime, shown));
+    if (now.Dated)
+        ShowTime(now.Universal, now.Local);
 }
 
 void TfrmMain::ShowTime(const SYSTEMTIME& Universal, const SYSTEMTIME& Local)
@@ -659,26 +650,26 @@ void TfrmMain::StepAside()
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-std::string TfrmMain::TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const
+std::string TfrmMain::TrayTip(const TClockReading& Now) const
 {
-    std::string tip = "QIM\n" + LongDate(Local) + '\n' + TimeLineText(Local);
-    if (shlIT->Visible())
-        tip += '\n' + InternetTimeLine(Universal, beatDecimals_);
+    // The way back from click-through comes before the lines, which the tip's length may cut.
+    std::string tip = "QIM\n";
     if (ClickThrough())
-        tip += Utf8(u8"\nクリック透過中 (このアイコンのメニューで解除)");
+        tip += Utf8(u8"クリック透過中 (このアイコンのメニューで解除)\n");
+    tip += LongDate(Now.Local) + '\n' + TimeLineText(Now.Local);
+    if (shlIT->Visible())
+        tip += '\n' + InternetTimeLine(Now.Universal, beatDecimals_);
     return tip;
 }
 
 void TfrmMain::TrayIcon1MouseMove(TObject*, TShiftState, int, int)
 {
     // Read when the pointer comes, not kept by the tick: right also while the clock is hidden.
-    FILETIME reading{};
-    SYSTEMTIME universal{};
-    SYSTEMTIME local{};
-    if (!ReadClock(reading, universal, local) || !InTimeZone(universal, local))
+    const TClockReading now = zoneClock_.Read();
+    if (!now.Dated)
         return;
     try {
-        TrayIcon1->SetTipHelp(TrayTip(universal, local));
+        TrayIcon1->SetTipHelp(TrayTip(now));
     } catch (const ENotifyIconError&) {
         // A busy shell that timed out keeps the tip it had; the next second's is sent anew.
     }
@@ -804,11 +795,11 @@ void TfrmMain::pomClickThroughClick(TObject*)
 
 void TfrmMain::UpdateClickThrough()
 {
-    // Without the icon nothing could take the clicks back: this run takes them, whatever comes.
-    if (!TrayIcon1->Registered())
-        trayMissing_ = true;
-    pomClickThrough->SetEnabled(!trayMissing_);
-    SetClickThrough(pomClickThrough->Checked() && !trayMissing_);
+    // Without the icon nothing could take the clicks back: the clock takes them until the shell
+    // shows the icon again.
+    const bool trayShown = TrayIcon1->Registered();
+    pomClickThrough->SetEnabled(trayShown);
+    SetClickThrough(pomClickThrough->Checked() && trayShown);
     if (ClickThrough())
         Dragging = false;
 }
@@ -852,7 +843,7 @@ void TfrmMain::pomOptionClick(TObject*)
     if (!frmOption)
         return;
     const TClockStyles styles{TLineStyle::Of(shlTime), TLineStyle::Of(shlIT), timePattern_,
-                              beatDecimals_, timeZoneKey_};
+                              beatDecimals_, TimeZoneKey()};
     std::optional<TClockStyles> edited;
     RunModal([&] { edited = frmOption->Execute(styles); });
     if (!edited)
@@ -862,23 +853,10 @@ void TfrmMain::pomOptionClick(TObject*)
     edited->IT.ApplyTo(shlIT);
     SetTimePattern(edited->Format);
     SetBeatDecimals(edited->Decimals);
-    if (edited->TimeZone != timeZoneKey_)
-        SetTimeZone(edited->TimeZone);
+    SetTimeZone(edited->TimeZone);
     if (Timer1->Enabled())
         Timer1Timer(this);
     GrowToShowLines(fitted);
-}
-
-void TfrmMain::SetTimeZone(std::string Key)
-{
-    // A zone that is no longer on the system shows local time; its name is kept.
-    timeZone_ = FindTimeZone(Key);
-    timeZoneKey_ = std::move(Key);
-}
-
-bool TfrmMain::InTimeZone(const SYSTEMTIME& Universal, SYSTEMTIME& Local) const
-{
-    return !timeZone_ || LocalTimeIn(*timeZone_, Universal, Local);
 }
 
 void TfrmMain::SetBeatDecimals(int Decimals)

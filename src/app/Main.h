@@ -2,7 +2,7 @@
 // The clock window: the picture, the two clock lines, the context menu and the clock tick.
 
 #include "app/LineText.h"
-#include "app/TimeZone.h"
+#include "app/ZoneClock.h"
 #include "app/logic/WindowPlace.h"
 #include "controls/ShadoLbl.h"
 #include "controls/TrayIcon.h"
@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TIniFile;
@@ -120,9 +121,9 @@ public:
     void SetTimePattern(std::string Pattern) { timePattern_ = std::move(Pattern); }
     // The time line's zone by its key name, empty for the system's local time. A name the
     // system does not know is kept, and the line shows local time.
-    const std::string& TimeZoneKey() const { return timeZoneKey_; }
-    bool TimeZoneFound() const { return timeZone_.has_value(); }
-    void SetTimeZone(std::string Key);
+    const std::string& TimeZoneKey() const { return zoneClock_.Key(); }
+    bool TimeZoneFound() const { return zoneClock_.Found(); }
+    void SetTimeZone(std::string Key) { zoneClock_.SetZone(std::move(Key)); }
     // The Internet Time line's decimals: 0 or 2; any other value is taken as 0.
     int BeatDecimals() const { return beatDecimals_; }
     void SetBeatDecimals(int Decimals);
@@ -170,12 +171,10 @@ private:
     // back.
     void UpdateClickThrough();
     std::string TimeLineText(const SYSTEMTIME& Local) const;
-    std::string TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const;
+    std::string TrayTip(const TClockReading& Now) const;
     // Moves the window by the arrow keys: one pixel, ten with Ctrl. False for other keys.
     bool MoveByKey(WPARAM Key);
 
-    // Local turned into the time line's zone, where it has one.
-    bool InTimeZone(const SYSTEMTIME& Universal, SYSTEMTIME& Local) const;
     // Whether the line stands wholly inside the client area.
     bool LineFits(const TShadowLabel* Line) const;
     // The window grows, within the work area, to hold each of the time and Internet Time lines
@@ -186,8 +185,8 @@ private:
     // The time line's pattern; empty for the regional long time.
     std::string timePattern_;
     int beatDecimals_ = 0;
-    std::string timeZoneKey_;
-    std::optional<TTimeZone> timeZone_;
+    // The system clock in the time line's zone: read by the tick and the tray icon's tip.
+    TZoneClock zoneClock_;
     // At the press: the window's rectangle on the screen, or the pressed line's in the client
     // area, in pixels.
     RECT dragStartRect_{};
@@ -203,8 +202,6 @@ private:
     // True while the clock moves itself: the move is no choice of the user, and a DPI change it
     // brings is no display change.
     bool placing_ = false;
-    // The tray icon could not be shown in this run: the clock takes clicks until it ends.
-    bool trayMissing_ = false;
     // When assistive technology was last told of a new value (GetTickCount64).
     ULONGLONG valueNotified_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "toolkit/SysUtils.h"
 
-#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <initializer_list>
@@ -333,6 +332,8 @@ std::optional<TClockStyles> TfrmOption::Execute(const TClockStyles& Styles)
 void TfrmOption::SeedZones(const std::string& Key)
 {
     zones_ = SystemTimeZones();
+    // The rules are read afresh with the list.
+    sampleClock_ = TZoneClock();
     TStrings* items = cbZone->Items();
     items->Clear();
     items->Add(Utf8(LocalTime));
@@ -371,18 +372,10 @@ std::string TfrmOption::FormatPattern() const
 
 void TfrmOption::ShowSamples()
 {
-    FILETIME reading{};
-    GetSystemTimeAsFileTime(&reading);
-    FILETIME localReading{};
-    SYSTEMTIME universal{};
-    SYSTEMTIME local{};
-    if (!FileTimeToLocalFileTime(&reading, &localReading) ||
-        !FileTimeToSystemTime(&reading, &universal) || !FileTimeToSystemTime(&localReading, &local))
-        return;
     const std::string key = ZoneKey();
-    const auto zone = std::find_if(zones_.begin(), zones_.end(),
-                                   [&](const TTimeZone& Zone) { return Zone.Key == key; });
-    if (zone != zones_.end() && !LocalTimeIn(*zone, universal, local))
+    sampleClock_.SetZone(key, zones_);
+    const TClockReading now = sampleClock_.Read();
+    if (!now.Dated)
         return;
     const std::string pattern = FormatPattern();
     std::string error = pattern.empty() ? std::string() : PatternError(pattern);
@@ -390,8 +383,8 @@ void TfrmOption::ShowSamples()
         error = Utf8(u8"タイムゾーン「") + key +
                 Utf8(u8"」はこのコンピューターにありません。ローカル時刻を表示します。");
     lblFormatS->Font()->SetColor(error.empty() ? clWindowText : clRed);
-    lblFormatS->SetCaption(error.empty() ? locale_.TimeLine(pattern, local) : error);
-    lblDecimalsS->SetCaption(InternetTimeLine(universal, cbDecimals->ItemIndex() == 1 ? 2 : 0));
+    lblFormatS->SetCaption(error.empty() ? locale_.TimeLine(pattern, now.Local) : error);
+    lblDecimalsS->SetCaption(InternetTimeLine(now.Universal, cbDecimals->ItemIndex() == 1 ? 2 : 0));
 }
 
 void TfrmOption::Seed(const Section& Line, const TLineStyle& Style)

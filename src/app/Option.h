@@ -6,6 +6,7 @@
 #include "controls/FontNameComboBox.h"
 #include "app/LineText.h"
 #include "app/TimeZone.h"
+#include "app/ZoneClock.h"
 #include "controls/ShadoLbl.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/Buttons.h"
@@ -110,6 +111,8 @@ private:
     std::vector<TTimeZone> zones_;
     // The key name of a zone the system lacks, listed after local time; empty when none is.
     std::string missingZone_;
+    // The clock in the zone the box shows, for the samples.
+    TZoneClock sampleClock_;
 
     TLocaleTimeText locale_;
     // Per face list, the line's face that the list lacks, shown as an item of its own at its top.

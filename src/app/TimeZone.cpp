@@ -4,6 +4,7 @@
 #include "toolkit/Registry.h"
 #include "toolkit/SysUtils.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string_view>
 
@@ -78,7 +79,11 @@ std::vector<DYNAMIC_TIME_ZONE_INFORMATION> ZoneRules()
 
 std::vector<TTimeZone> SystemTimeZones()
 {
-    std::vector<TTimeZone> zones;
+    struct Listed {
+        TTimeZone Zone;
+        std::wstring Display; // as the comparison takes it
+    };
+    std::vector<Listed> zones;
     for (const DYNAMIC_TIME_ZONE_INFORMATION& information : ZoneRules()) {
         TTimeZone zone;
         zone.Key = Text(information.TimeZoneKeyName, std::size(information.TimeZoneKeyName));
@@ -90,9 +95,26 @@ std::vector<TTimeZone> SystemTimeZones()
         if (zone.Display.empty())
             zone.Display = Text(information.StandardName, std::size(information.StandardName));
         zone.Information = information;
-        zones.push_back(std::move(zone));
+        std::wstring display = Wide(zone.Display);
+        zones.push_back({std::move(zone), std::move(display)});
     }
-    return zones;
+    // The enumerator and the registry both go by key name. The list goes west to east by the
+    // offset of standard time, whatever daylight-saving time is in force: by Bias, the minutes
+    // that standard time is behind universal time, from the largest.
+    std::sort(zones.begin(), zones.end(), [](const Listed& A, const Listed& B) {
+        if (A.Zone.Information.Bias != B.Zone.Information.Bias)
+            return A.Zone.Information.Bias > B.Zone.Information.Bias;
+        const int order = CompareStringEx(LOCALE_NAME_USER_DEFAULT, 0, A.Display.c_str(), -1,
+                                          B.Display.c_str(), -1, nullptr, nullptr, 0);
+        if (order == CSTR_LESS_THAN || order == CSTR_GREATER_THAN)
+            return order == CSTR_LESS_THAN;
+        return A.Zone.Key < B.Zone.Key;
+    });
+    std::vector<TTimeZone> sorted;
+    sorted.reserve(zones.size());
+    for (Listed& listed : zones)
+        sorted.push_back(std::move(listed.Zone));
+    return sorted;
 }
 
 std::optional<TTimeZone> FindTimeZone(const std::string& Key)
@@ -107,17 +129,34 @@ std::optional<TTimeZone> FindTimeZone(const std::string& Key)
 
 bool LocalTimeIn(const TTimeZone& Zone, const SYSTEMTIME& Universal, SYSTEMTIME& Local)
 {
+    return TZoneRules(Zone.Information).LocalTime(Universal, Local);
+}
+
+bool TZoneRules::LocalTime(const SYSTEMTIME& Universal, SYSTEMTIME& Local)
+{
     // The zone's rules of the year, which also hold a rule that changed since. Not
     // SystemTimeToTzSpecificLocalTimeEx, which does the same: Wine has it only as a stub that
     // ends the process.
-    auto* zone = const_cast<DYNAMIC_TIME_ZONE_INFORMATION*>(&Zone.Information);
     const auto convert = [&](WORD Year) {
-        TIME_ZONE_INFORMATION rules{};
-        return GetTimeZoneInformationForYear(Year, zone, &rules) &&
-               SystemTimeToTzSpecificLocalTime(&rules, &Universal, &Local);
+        const TIME_ZONE_INFORMATION* rules = OfYear(Year);
+        return rules && SystemTimeToTzSpecificLocalTime(rules, &Universal, &Local);
     };
     // Around the new year the local year may differ from the universal one: its rules hold.
     if (!convert(Universal.wYear))
         return false;
     return Local.wYear == Universal.wYear || convert(Local.wYear);
+}
+
+const TIME_ZONE_INFORMATION* TZoneRules::OfYear(WORD Year)
+{
+    for (const YearRules& kept : years_)
+        if (kept.Year == Year)
+            return &kept.Rules;
+    YearRules read{Year, {}};
+    if (!GetTimeZoneInformationForYear(Year, &zone_, &read.Rules))
+        return nullptr;
+    if (years_.size() == 2)
+        years_.erase(years_.begin());
+    years_.push_back(read);
+    return &years_.back().Rules;
 }

@@ -3,6 +3,7 @@
 // menu is the way back, and a clock without a tray icon takes its clicks.
 #include "ClockFixture.h"
 #include "ClockMenu.h"
+#include "app/logic/TimePattern.h"
 #include "support/PlainWindow.h"
 
 #include <gtest/gtest.h>
@@ -215,9 +216,9 @@ TEST_F(ClickThroughTest, TheTrayIconsMenuTurnsItOff)
     EXPECT_EQ(clockPresses, 1);
 }
 
-// Without a tray icon nothing could take the clicks back: the clock takes them for the whole
-// run, and the setting waits in the file for a run with the icon.
-TEST_F(ClickThroughTest, AClockWhoseTrayIconIsRefusedTakesClicksForTheWholeRun)
+// Without a tray icon nothing could take the clicks back: the clock takes them until the shell
+// shows the icon, and the setting waits meanwhile; then clicks pass again, as the setting says.
+TEST_F(ClickThroughTest, AClockWhoseTrayIconIsRefusedTakesClicksUntilTheIconComes)
 {
     WritePrivateProfileStringA("Window", "ClickThrough", "1", SettingsPath().c_str());
     TTrayIcon::SetShellNotify(RefusingShellNotify);
@@ -231,21 +232,24 @@ TEST_F(ClickThroughTest, AClockWhoseTrayIconIsRefusedTakesClicksForTheWholeRun)
     EXPECT_EQ(errors.size(), 1u) << "the refused icon is shown once";
     EXPECT_FALSE(PassesClicks(form->Handle()));
     EXPECT_TRUE(form->pomClickThrough->Checked());
-    EXPECT_FALSE(form->pomClickThrough->Enabled()) << "it cannot be turned on in this run";
+    EXPECT_FALSE(form->pomClickThrough->Enabled()) << "it cannot be turned on without the icon";
     const auto beneath = WindowBeneath();
     ClickOnTheClock();
     EXPECT_EQ(clockPresses, 1);
     EXPECT_EQ(beneath->LeftPresses(), 0);
 
-    // The shell comes later: the icon is added, and the clock still takes clicks.
+    // The shell comes later and shows the icon: its menu is the way back, so clicks pass.
     TTrayIcon::SetShellNotify(nullptr);
     PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return form->TrayIcon1->Registered(); }, 5s));
-    form->pomStayOn->Click();
-    EXPECT_FALSE(PassesClicks(form->Handle()));
+    EXPECT_TRUE(PassesClicks(form->Handle()));
+    EXPECT_TRUE(form->pomClickThrough->Enabled());
     ClickOnTheClock();
-    EXPECT_EQ(clockPresses, 2);
-    EXPECT_EQ(beneath->LeftPresses(), 0);
+    EXPECT_EQ(clockPresses, 1);
+    EXPECT_EQ(beneath->LeftPresses(), 1);
+    // And through the re-making of the window.
+    form->pomStayOn->Click();
+    EXPECT_TRUE(PassesClicks(form->Handle()));
 
     form->Close();
     EXPECT_EQ(GetPrivateProfileIntA("Window", "ClickThrough", -1, SettingsPath().c_str()), 1);
@@ -272,4 +276,21 @@ TEST_F(ClickThroughTest, AShellThatRestartsWithoutTheIconLeavesAClockThatTakesCl
     ClickOnTheClock();
     EXPECT_EQ(clockPresses, 1);
     EXPECT_EQ(beneath->LeftPresses(), 0);
+}
+
+// The tip tells of the way back before the lines, so that the longest pattern cannot cut it off
+// at the tip's 127 characters.
+TEST_F(ClickThroughTest, TheTipsHintOfTheWayBackSurvivesTheLongestPattern)
+{
+    ChooseClickThrough();
+    ASSERT_TRUE(PassesClicks(form->Handle()));
+    const std::string pattern = "'" + std::string(93, 'x') + "' H:mm";
+    ASSERT_EQ(PatternError(pattern), "");
+    form->SetTimePattern(pattern);
+    form->shlIT->SetVisible(true);
+    SendToIcon(WM_MOUSEMOVE);
+    const std::string tip = form->TrayIcon1->TipHelp();
+    const std::string hint = Utf8(u8"クリック透過中 (このアイコンのメニューで解除)");
+    EXPECT_EQ(tip.substr(0, 4 + hint.size() + 1), "QIM\n" + hint + "\n") << tip;
+    EXPECT_NE(tip.find(std::string(40, 'x')), std::string::npos) << "the time line follows";
 }

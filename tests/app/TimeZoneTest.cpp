@@ -2,6 +2,7 @@
 // daylight-saving switches in both hemispheres, odd offsets and rules that changed over the years.
 #include "app/TimeZone.h"
 #include "support/ImportHook.h"
+#include "toolkit/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,14 @@ FARPROC WINAPI WithoutZoneEnumerator(HMODULE module, LPCSTR name)
     return realGetProcAddress(module, name);
 }
 
+std::vector<TTimeZone> ZonesFromTheRegistry()
+{
+    const ImportHook lookUp("kernel32.dll", "GetProcAddress", &WithoutZoneEnumerator);
+    realGetProcAddress = lookUp.Original();
+    EXPECT_TRUE(realGetProcAddress);
+    return realGetProcAddress ? SystemTimeZones() : std::vector<TTimeZone>{};
+}
+
 } // namespace
 
 // Where Windows lacks the enumerator, the zones are read from where the system keeps them, with
@@ -42,13 +51,7 @@ FARPROC WINAPI WithoutZoneEnumerator(HMODULE module, LPCSTR name)
 TEST(TimeZone, WithoutTheEnumeratorTheSameZonesAreReadFromTheRegistry)
 {
     const std::vector<TTimeZone> enumerated = SystemTimeZones();
-    std::vector<TTimeZone> read;
-    {
-        const ImportHook lookUp("kernel32.dll", "GetProcAddress", &WithoutZoneEnumerator);
-        realGetProcAddress = lookUp.Original();
-        ASSERT_TRUE(realGetProcAddress);
-        read = SystemTimeZones();
-    }
+    const std::vector<TTimeZone> read = ZonesFromTheRegistry();
     ASSERT_EQ(read.size(), enumerated.size());
     for (size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(enumerated[i].Key);
@@ -62,6 +65,35 @@ TEST(TimeZone, WithoutTheEnumeratorTheSameZonesAreReadFromTheRegistry)
         EXPECT_EQ(std::memcmp(&a.StandardDate, &b.StandardDate, sizeof a.StandardDate), 0);
         EXPECT_EQ(std::memcmp(&a.DaylightDate, &b.DaylightDate, sizeof a.DaylightDate), 0);
         EXPECT_NE(a.StandardName[0], L'\0') << "a name, not necessarily in the user's language";
+    }
+}
+
+// West to east by the offset of standard time, and zones of one offset by their display names in
+// the order of the user's locale, whichever way the system gives them.
+TEST(TimeZone, TheZonesAreListedByOffsetThenByName)
+{
+    const struct {
+        const char* way;
+        std::vector<TTimeZone> zones;
+    } ways[] = {{"enumerator", SystemTimeZones()}, {"registry", ZonesFromTheRegistry()}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_GT(way.zones.size(), 50u);
+        std::vector<std::string> outOfOrder;
+        for (size_t i = 1; i < way.zones.size(); ++i) {
+            const TTimeZone &a = way.zones[i - 1], &b = way.zones[i];
+            const bool inOrder =
+                a.Information.Bias > b.Information.Bias ||
+                (a.Information.Bias == b.Information.Bias &&
+                 CompareStringEx(LOCALE_NAME_USER_DEFAULT, 0, Wide(a.Display).c_str(), -1,
+                                 Wide(b.Display).c_str(), -1, nullptr, nullptr,
+                                 0) != CSTR_GREATER_THAN);
+            if (!inOrder)
+                outOfOrder.push_back(a.Key + " before " + b.Key);
+        }
+        EXPECT_EQ(outOfOrder.size(), 0u) << outOfOrder.front() << ", ...";
+        EXPECT_EQ(way.zones.front().Information.Bias, 12 * 60) << "UTC-12:00 first";
+        EXPECT_LE(way.zones.back().Information.Bias, -13 * 60) << "UTC+13:00 or +14:00 last";
     }
 }
 
@@ -108,5 +140,60 @@ TEST(TimeZone, LocalTimesFollowEachZonesRules)
         EXPECT_EQ(local.wDay, c.day);
         EXPECT_EQ(local.wHour, c.hour);
         EXPECT_EQ(local.wMinute, c.minute);
+    }
+}
+
+namespace {
+
+// Minutes since 1601, and back.
+long long Minutes(const SYSTEMTIME& time)
+{
+    FILETIME file{};
+    SystemTimeToFileTime(&time, &file);
+    return static_cast<long long>(
+        ((static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime) / 600'000'000);
+}
+
+SYSTEMTIME AtMinute(long long minutes)
+{
+    const ULONGLONG ticks = static_cast<ULONGLONG>(minutes) * 600'000'000;
+    const FILETIME file{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME time{};
+    FileTimeToSystemTime(&file, &time);
+    return time;
+}
+
+} // namespace
+
+// In the south summer time runs across the new year: universal times around the local midnight,
+// and the universal one, are shifted by the summer offset of the zone's rules of both years.
+TEST(TimeZone, SummerTimeInTheSouthCarriesAcrossTheNewYear)
+{
+    for (const char* key : {"New Zealand Standard Time", "AUS Eastern Standard Time"}) {
+        SCOPED_TRACE(key);
+        const std::optional<TTimeZone> zone = FindTimeZone(key);
+        ASSERT_TRUE(zone.has_value());
+        DYNAMIC_TIME_ZONE_INFORMATION information = zone->Information;
+        long long summer[2]{};
+        for (const WORD year : {2026, 2027}) {
+            TIME_ZONE_INFORMATION rules{};
+            ASSERT_TRUE(GetTimeZoneInformationForYear(year, &information, &rules));
+            ASSERT_GT(rules.DaylightDate.wMonth, rules.StandardDate.wMonth)
+                << "summer time begins late in the year and ends early in the next";
+            summer[year - 2026] = -(rules.Bias + rules.DaylightBias);
+        }
+        const long long newYear = Minutes(SYSTEMTIME{2027, 1, 5, 1, 0, 0, 0, 0});
+        const long long localMidnight = newYear - summer[1];
+        for (const long long minute :
+             {localMidnight - 1, localMidnight, localMidnight + 1, newYear}) {
+            const SYSTEMTIME universal = AtMinute(minute);
+            SCOPED_TRACE(testing::Message()
+                         << universal.wYear << "-" << universal.wMonth << "-" << universal.wDay
+                         << " " << universal.wHour << ":" << universal.wMinute << " UTC");
+            SYSTEMTIME local{};
+            ASSERT_TRUE(LocalTimeIn(*zone, universal, local));
+            EXPECT_EQ(Minutes(local) - minute, summer[minute < newYear ? 0 : 1]);
+            EXPECT_EQ(local.wYear, minute < localMidnight ? 2026 : 2027);
+        }
     }
 }

@@ -167,7 +167,7 @@ std::string PatternError(std::string_view Pattern)
 }
 
 std::string FormatPattern(std::string_view Pattern, const DateTimeNames& Names,
-                          const CivilTime& Time)
+                          const CivilTime& Time, const CalendarText& Calendar)
 {
     std::vector<Piece> pieces;
     if (!PatternError(Pattern).empty() || !Split(Pattern, pieces).empty())
@@ -180,6 +180,10 @@ std::string FormatPattern(std::string_view Pattern, const DateTimeNames& Names,
     const int month = Index(Time.Month - 1, 12);
     const int hour12 = Time.Hour % 12 == 0 ? 12 : Time.Hour % 12;
     const std::string& designator = Time.Hour < 12 ? Names.Am : Names.Pm;
+    const auto inCalendar = [&](std::string_view Picture, std::string Otherwise) {
+        std::string written = Calendar ? Calendar(Picture) : std::string();
+        return written.empty() ? Otherwise : written;
+    };
     std::string text;
     for (const Piece& piece : pieces) {
         const int n = piece.Count;
@@ -188,7 +192,8 @@ std::string FormatPattern(std::string_view Pattern, const DateTimeNames& Names,
             text += piece.Literal;
             break;
         case 'y':
-            text += n == 4 ? Number(Time.Year, 4) : Number(Time.Year % 100, n);
+            text += n == 4 ? inCalendar("yyyy", Number(Time.Year, 4))
+                           : inCalendar("yy", Number(Time.Year % 100, n));
             break;
         case 'M':
             if (n <= 2)
@@ -207,7 +212,8 @@ std::string FormatPattern(std::string_view Pattern, const DateTimeNames& Names,
                 text += (n == 3 ? Names.ShortDays : Names.Days)[Index(Time.DayOfWeek, 7)];
             break;
         case 'g':
-            text += Names.Era;
+            // One era for "g" and "gg" alike, as Windows writes it (Wine repeats it per letter).
+            text += inCalendar("g", Names.Era);
             break;
         case 'h':
             text += Number(hour12, n);

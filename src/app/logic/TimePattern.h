@@ -5,6 +5,7 @@
 // the line reads as GetDateFormatEx and GetTimeFormatEx would write it.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ struct DateTimeNames {
     std::array<std::string, 7> Days, ShortDays;
     std::array<std::string, 12> Months, ShortMonths, GenitiveMonths;
     std::string Am, Pm;
+    // The era where no calendar is given (see CalendarText).
     std::string Era;
 };
 
@@ -34,9 +36,16 @@ struct CivilTime {
 // letter as itself. At least one letter must show part of the date or time.
 std::string PatternError(std::string_view Pattern);
 
+// The moment's year and era as the user's calendar writes them, for the picture "g" (the era),
+// "yy" or "yyyy"; empty where the calendar gives nothing. An era calendar changes its era and
+// counts its years anew on a day of its own, so this is asked for each moment.
+using CalendarText = std::function<std::string(std::string_view Picture)>;
+
 // The moment in a pattern that PatternError accepts. A pattern it rejects gives the empty text.
+// Years and the era come from Calendar where it gives them; otherwise the years are Time's
+// (Gregorian) and the era is Names.Era.
 std::string FormatPattern(std::string_view Pattern, const DateTimeNames& Names,
-                          const CivilTime& Time);
+                          const CivilTime& Time, const CalendarText& Calendar = {});
 
 // What changes the text of an accepted pattern: true when it shows seconds, false when nothing
 // shown changes more often than once a minute.

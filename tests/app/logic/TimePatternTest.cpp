@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,51 @@ TEST(TimePattern, DesignatorsAndGenitiveMonthsComeFromTheLocale)
     // A locale without designators shows none.
     names.Am.clear();
     EXPECT_EQ(FormatPattern("H:mm t", names, Friday), "9:05 ");
+}
+
+// In an era calendar (Japanese: Heisei until 30 April 2019, Reiwa from 1 May) or one that counts
+// from another epoch (Thai Buddhist: 543 years ahead), the years and the era are the calendar's
+// of that moment, as it writes them; the rest of the pattern is the Gregorian day's.
+TEST(TimePattern, YearsAndTheEraAreTheCalendarsOfTheMoment)
+{
+    struct Written {
+        std::string era, shortYear, year;
+    };
+    struct Case {
+        const char* pattern;
+        CivilTime time;
+        Written calendar;
+        std::string expected;
+    };
+    const std::string heisei = "\xE5\xB9\xB3\xE6\x88\x90"; // 平成
+    const std::string reiwa = "\xE4\xBB\xA4\xE5\x92\x8C";  // 令和
+    const std::string nen = "\xE5\xB9\xB4";                // 年
+    const std::string buddhist = "B.E.";
+    constexpr CivilTime lastOfHeisei{2019, 4, 30, 2, 23, 59, 59};
+    constexpr CivilTime firstOfReiwa{2019, 5, 1, 3, 0, 0, 0};
+    constexpr CivilTime reiwa24{2042, 6, 1, 0, 12, 0, 0};
+    const Case cases[] = {
+        {"ggyy\xE5\xB9\xB4", lastOfHeisei, {heisei, "31", "31"}, heisei + "31" + nen},
+        {"ggyy\xE5\xB9\xB4", firstOfReiwa, {reiwa, "01", "01"}, reiwa + "01" + nen},
+        {"ggyy\xE5\xB9\xB4", reiwa24, {reiwa, "24", "24"}, reiwa + "24" + nen},
+        {"g yyyy/MM/dd H:mm", reiwa24, {reiwa, "24", "24"}, reiwa + " 24/06/01 12:00"},
+        {"yyyy|yy|g", Friday, {buddhist, "69", "2569"}, "2569|69|B.E."},
+        // A calendar that writes nothing leaves the Gregorian years and the locale's era.
+        {"g yyyy|yy", Friday, {"", "", ""}, "A.D. 2026|26"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> asked;
+        const CalendarText calendar = [&](std::string_view picture) {
+            asked.emplace_back(picture);
+            return picture == "g"    ? c.calendar.era
+                   : picture == "yy" ? c.calendar.shortYear
+                                     : c.calendar.year;
+        };
+        EXPECT_EQ(FormatPattern(c.pattern, EnglishNames(), c.time, calendar), c.expected)
+            << c.pattern;
+        for (const std::string& picture : asked)
+            EXPECT_TRUE(picture == "g" || picture == "yy" || picture == "yyyy") << picture;
+    }
 }
 
 TEST(TimePattern, RejectsWhatIsNoPattern)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 TfrmMain* frmMain = nullptr;
@@ -304,7 +305,14 @@ void TfrmMain::FormCreate(TObject*)
     StartupMark("FormCreate: time format");
     ReadSettings();
     StartupMark("FormCreate: settings");
+    // A pattern written into the file by hand shows whole, as one put on the clock with "OK": a
+    // line that the regional time fits counts as fitting before it.
+    const std::string pattern = std::exchange(timePattern_, std::string());
     Timer1Timer(this);
+    const std::array<bool, 2> fitted{LineFits(shlTime), LineFits(shlIT)};
+    SetTimePattern(pattern);
+    Timer1Timer(this);
+    GrowToShowLines(fitted);
     // Started where nobody sees it (a locked or disconnected session): it waits for the session.
     UpdateTicking(true);
     StartupMark("FormCreate: first tick");

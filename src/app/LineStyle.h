@@ -4,32 +4,19 @@
 
 #include "toolkit/Graphics.h"
 
-#include <array>
-#include <functional>
 #include <string>
-#include <string_view>
 
-class TIniFile;
 class TShadowLabel;
 
 struct TLineStyle {
+    // A new clock's style is that of a settings file without it (SettingsKeys).
     std::string Face;
-    int Size = 14;
-    TColor Color = clSilver;
-    TColor Highlight = clWhite;
-    TColor Shadow = clGray;
-
-    // The style's keys in a line's section of the settings file, in the order they are read and
-    // written.
-    static constexpr std::array<const char*, 5> Keys{"FN", "FS", "FC", "HC", "SC"};
+    int Size = 0;
+    TColor Color = clBlack;
+    TColor Highlight = clBlack;
+    TColor Shadow = clBlack;
 
     static TLineStyle Of(TShadowLabel* Label);
-    // A key that is missing gives its default; a face that is missing or empty keeps
-    // DefaultFace.
-    static TLineStyle Read(const TIniFile& Ini, const char* Section, std::string_view DefaultFace);
-    // Writes the keys that Wanted accepts.
-    void Write(TIniFile& Ini, const char* Section,
-               const std::function<bool(const char* Ident)>& Wanted) const;
 
     // The font as one change: the face, size and colour over the font's other attributes.
     void ApplyFont(TFont* Font) const;

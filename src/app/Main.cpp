@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/LineStyle.h"
 #include "app/Option.h"
+#include "app/SettingsKeys.h"
 #include "app/StartAtLogon.h"
 #include "app/StartupTrace.h"
 #include "app/logic/NextTick.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 TfrmMain* frmMain = nullptr;
@@ -25,19 +27,10 @@ int ImageHeight = 0;
 
 namespace {
 
-// Settings defaults, shared by the first run and the position reset.
-constexpr int TimeLineTop = 10;
-constexpr int ITLineTop = 36;
-constexpr int LineLeft = 16;
 constexpr int MinimumTrackSize = 32;
 // How long the displays must stay as they are before the clock is placed for them: a dock or a
 // remote session brings its monitors in several steps, a few hundred milliseconds apart.
 constexpr UINT PlaceSettleDelay = 600;
-
-std::string SettingsKey(const char* Section, const char* Ident)
-{
-    return std::string(Section) + '/' + Ident;
-}
 
 std::vector<MonitorArea> MonitorAreas()
 {
@@ -305,7 +298,14 @@ void TfrmMain::FormCreate(TObject*)
     StartupMark("FormCreate: time format");
     ReadSettings();
     StartupMark("FormCreate: settings");
+    // A pattern written into the file by hand shows whole, as one put on the clock with "OK": a
+    // line that the regional time fits counts as fitting before it.
+    const std::string pattern = std::exchange(timePattern_, std::string());
     Timer1Timer(this);
+    const std::array<bool, 2> fitted{LineFits(shlTime), LineFits(shlIT)};
+    SetTimePattern(pattern);
+    Timer1Timer(this);
+    GrowToShowLines(fitted);
     // Started where nobody sees it (a locked or disconnected session): it waits for the session.
     UpdateTicking(true);
     StartupMark("FormCreate: first tick");
@@ -329,19 +329,16 @@ void TfrmMain::ReadSettings()
     SettingsFileName = ChangeFileExt(ModuleFileName(), ".INI");
     const TIniFile ini(SettingsFileName);
     settingsUnread_ = ini.ReadFailed();
+    const TSettingsRead settings(ini);
     // Each key counts as read once its value is applied: an error part-way leaves the rest to the
     // file, and closing writes back only what was read.
-    const auto applied = [this](const char* Section, const char* Ident) {
-        readKeys_.insert(SettingsKey(Section, Ident));
-    };
-    const auto readInteger = [&](const char* Section, const char* Ident, int Default,
-                                 const std::function<void(int)>& Apply) {
-        Apply(ini.ReadInteger(Section, Ident, Default));
-        applied(Section, Ident);
+    const auto readInteger = [&](TSetting Key, const std::function<void(int)>& Apply) {
+        Apply(settings.Integer(Key));
+        readKeys_.Add({Key});
     };
 
     // The stay-on-top state comes first: changing it makes the window again.
-    pomStayOn->SetChecked(!ini.ReadBool("Window", "StayOn", true));
+    pomStayOn->SetChecked(!settings.Bool(TSetting::WindowStayOn));
     // A notification area that refuses the icon must not cost the rest of the settings, which
     // closing writes back. A refusal is shown once; the icon comes with "TaskbarCreated".
     const bool trayRefused = TrayIcon1->Visible() && !TrayIcon1->Registered();
@@ -351,55 +348,45 @@ void TfrmMain::ReadSettings()
         if (!trayRefused)
             Application->HandleException(std::current_exception());
     }
-    applied("Window", "StayOn");
+    readKeys_.Add({TSetting::WindowStayOn});
     StartupMark("settings: stay on top, tray icon");
-    RECT bounds{0, 0, DefaultWindowWidth, DefaultWindowHeight};
-    readInteger("Window", "Top", 0, [&](int Value) { bounds.top = Value; });
-    readInteger("Window", "Left", 0, [&](int Value) { bounds.left = Value; });
-    readInteger("Window", "Height", DefaultWindowHeight, [&](int Value) { bounds.bottom = Value; });
-    readInteger("Window", "Width", DefaultWindowWidth, [&](int Value) { bounds.right = Value; });
-    // A number edited by hand may be anything: bounds far beyond every screen are held where
-    // their edges can still be worked out.
-    const WindowBounds read = WithinLimits({bounds.left, bounds.top, bounds.right, bounds.bottom});
+    const WindowBounds read = settings.Bounds();
+    readKeys_.Add(
+        {TSetting::WindowTop, TSetting::WindowLeft, TSetting::WindowHeight, TSetting::WindowWidth});
     // The place is found again on the monitor it was taken on, and laid out at that one's DPI.
-    const ScreenPlace place = PlaceOnScreen(
-        read.Left, read.Top, read.Width, read.Height,
-        KeptDpi(ini.ReadInteger("Window", "PixelsPerInch", 0),
-                ini.ReadString("Window", "PixelsPerInchPlace", ""), read.Left, read.Top),
-        CurrentPPI(), MonitorAreas());
-    applied("Window", "PixelsPerInch");
-    applied("Window", "PixelsPerInchPlace");
+    const ScreenPlace place = PlaceOnScreen(read.Left, read.Top, read.Width, read.Height,
+                                            settings.Dpi(read), CurrentPPI(), MonitorAreas());
+    readKeys_.Add({TSetting::WindowDpi, TSetting::WindowDpiPlace});
     SetCurrentPPI(place.Dpi);
     SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), read.Width, read.Height);
     places_.Choose(place.Left, place.Top, read.Width, read.Height, place.Dpi, Monitors());
     ShowAtChosenPlace();
-    readInteger("Window", "Opacity", 100, [this](int Value) { SetOpacity(Value); });
-    pomClickThrough->SetChecked(ini.ReadBool("Window", "ClickThrough", false));
+    readInteger(TSetting::WindowOpacity, [this](int Value) { SetOpacity(Value); });
+    pomClickThrough->SetChecked(settings.Bool(TSetting::WindowClickThrough));
     UpdateClickThrough();
-    applied("Window", "ClickThrough");
+    readKeys_.Add({TSetting::WindowClickThrough});
     StartupMark("settings: window bounds");
 
-    auto readLine = [&](const char* section, TShadowLabel* line, int top) {
-        TLineStyle::Read(ini, section, line->Font()->Name()).ApplyTo(line);
-        for (const char* ident : TLineStyle::Keys)
-            applied(section, ident);
-        readInteger(section, "Top", top, [line](int Value) { line->SetTop(Value); });
-        readInteger(section, "Left", LineLeft, [line](int Value) { line->SetLeft(Value); });
+    auto readLine = [&](const TLineKeys& Keys, TShadowLabel* line) {
+        settings.LineStyle(Keys, line->Font()->Name()).ApplyTo(line);
+        readKeys_.Add({Keys.Face, Keys.Size, Keys.Color, Keys.Highlight, Keys.Shadow});
+        readInteger(Keys.Top, [line](int Value) { line->SetTop(Value); });
+        readInteger(Keys.Left, [line](int Value) { line->SetLeft(Value); });
     };
-    readLine("Clock", shlTime, TimeLineTop);
+    readLine(TimeLineKeys, shlTime);
     // A pattern that is none shows the regional time and is kept as it was written.
-    timePattern_ = ini.ReadText("Clock", "Format", "");
-    applied("Clock", "Format");
-    SetTimeZone(ini.ReadText("Clock", "TimeZone", ""));
-    applied("Clock", "TimeZone");
-    readLine("IT", shlIT, ITLineTop);
-    shlIT->SetVisible(ini.ReadBool("IT", "Visible", true));
-    applied("IT", "Visible");
-    readInteger("IT", "Decimals", 0, [this](int Value) { SetBeatDecimals(Value); });
+    timePattern_ = settings.Text(TSetting::TimeFormat);
+    readKeys_.Add({TSetting::TimeFormat});
+    SetTimeZone(settings.Text(TSetting::TimeZone));
+    readKeys_.Add({TSetting::TimeZone});
+    readLine(BeatLineKeys, shlIT);
+    shlIT->SetVisible(settings.Bool(TSetting::BeatVisible));
+    readKeys_.Add({TSetting::BeatVisible});
+    readInteger(TSetting::BeatDecimals, [this](int Value) { SetBeatDecimals(Value); });
     StartupMark("settings: clock lines");
 
-    BackgroundFileName = ini.ReadText("BG", "FN", DefaultBackgroundFileName);
-    applied("BG", "FN");
+    BackgroundFileName = settings.Text(TSetting::Background);
+    readKeys_.Add({TSetting::Background});
     if (FileExists(PictureFileName(BackgroundFileName))) {
         try {
             ImageLoad();
@@ -414,54 +401,24 @@ void TfrmMain::WriteSettings()
 {
     if (settingsWritten_ || settingsUnread_)
         return;
-    TIniFile ini(SettingsFileName);
-    const auto wasRead = [this](const char* Section, const char* Ident) {
-        return readKeys_.contains(SettingsKey(Section, Ident));
-    };
-    const auto writeInteger = [&](const char* Section, const char* Ident, int Value) {
-        if (wasRead(Section, Ident))
-            ini.WriteInteger(Section, Ident, Value);
-    };
-    const auto writeBool = [&](const char* Section, const char* Ident, bool Value) {
-        if (wasRead(Section, Ident))
-            ini.WriteBool(Section, Ident, Value);
-    };
-    const auto writeText = [&](const char* Section, const char* Ident, const std::string& Value) {
-        if (wasRead(Section, Ident))
-            ini.WriteText(Section, Ident, Value);
-    };
-
+    TSettingsWrite settings;
     // The place the user chose, not one that a change of the displays pushed the clock to.
     int chosenDpi = 0;
     const WindowBounds chosen = places_.Kept(Monitors(), chosenDpi);
-    writeInteger("Window", "Top", chosen.Top);
-    writeInteger("Window", "Left", chosen.Left);
-    writeInteger("Window", "PixelsPerInch", chosenDpi);
-    if (wasRead("Window", "PixelsPerInchPlace"))
-        ini.WriteString("Window", "PixelsPerInchPlace", DpiPlace(chosen.Left, chosen.Top));
-    writeInteger("Window", "Height", chosen.Height);
-    writeInteger("Window", "Width", chosen.Width);
-    writeBool("Window", "StayOn", pomStayOn->Checked());
-    writeInteger("Window", "Opacity", opacity_);
-    writeBool("Window", "ClickThrough", pomClickThrough->Checked());
-
-    auto writeLine = [&](const char* section, TShadowLabel* line) {
-        TLineStyle::Of(line).Write(ini, section,
-                                   [&](const char* Ident) { return wasRead(section, Ident); });
-        writeInteger(section, "Top", line->Top());
-        writeInteger(section, "Left", line->Left());
-    };
-    writeLine("Clock", shlTime);
-    writeText("Clock", "Format", timePattern_);
-    writeText("Clock", "TimeZone", TimeZoneKey());
-    writeLine("IT", shlIT);
-    writeBool("IT", "Visible", shlIT->Visible());
-    writeInteger("IT", "Decimals", beatDecimals_);
-
+    settings.SetPlace(chosen, chosenDpi);
+    settings.SetBool(TSetting::WindowStayOn, pomStayOn->Checked());
+    settings.SetInteger(TSetting::WindowOpacity, opacity_);
+    settings.SetBool(TSetting::WindowClickThrough, pomClickThrough->Checked());
+    settings.SetLine(TimeLineKeys, TLineStyle::Of(shlTime), shlTime->Top(), shlTime->Left());
+    settings.SetText(TSetting::TimeFormat, timePattern_);
+    settings.SetText(TSetting::TimeZone, TimeZoneKey());
+    settings.SetLine(BeatLineKeys, TLineStyle::Of(shlIT), shlIT->Top(), shlIT->Left());
+    settings.SetBool(TSetting::BeatVisible, shlIT->Visible());
+    settings.SetInteger(TSetting::BeatDecimals, beatDecimals_);
     // The file is code page 932: a picture in a folder it cannot name is kept by its short name,
     // or where there is none, exactly beside it.
-    writeText("BG", "FN", Cp932SafePath(BackgroundFileName));
-    ini.UpdateFile();
+    settings.SetText(TSetting::Background, Cp932SafePath(BackgroundFileName));
+    settings.UpdateFile(SettingsFileName, readKeys_);
     settingsWritten_ = true;
 }
 
@@ -815,10 +772,11 @@ void TfrmMain::SetOpacity(int Percent)
 
 void TfrmMain::pomCFindClick(TObject*)
 {
-    shlTime->SetTop(TimeLineTop);
-    shlTime->SetLeft(LineLeft);
-    shlIT->SetTop(ITLineTop);
-    shlIT->SetLeft(LineLeft);
+    // Where a new clock has them.
+    shlTime->SetTop(SettingKey(TSetting::TimeTop).DefaultNumber);
+    shlTime->SetLeft(SettingKey(TSetting::TimeLeft).DefaultNumber);
+    shlIT->SetTop(SettingKey(TSetting::BeatTop).DefaultNumber);
+    shlIT->SetLeft(SettingKey(TSetting::BeatLeft).DefaultNumber);
 }
 
 void TfrmMain::pomWFindClick(TObject*)

@@ -2,6 +2,7 @@
 // The clock window: the picture, the two clock lines, the context menu and the clock tick.
 
 #include "app/LineText.h"
+#include "app/SettingsKeys.h"
 #include "app/ZoneClock.h"
 #include "app/logic/WindowPlace.h"
 #include "controls/ShadoLbl.h"
@@ -16,7 +17,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,8 +192,8 @@ private:
     RECT dragStartRect_{};
     // The screen point of the last press of the left button, in pixels.
     POINT pressPoint_{};
-    // "Section/Key" of each setting read and applied at creation.
-    std::set<std::string> readKeys_;
+    // Each setting read and applied at creation.
+    TSettingSet readKeys_;
     // The file was there but could not be read: closing leaves it as it is.
     bool settingsUnread_ = false;
     bool settingsWritten_ = false;
@@ -208,12 +208,6 @@ private:
 
 // The opacities the menu offers, in percent.
 inline constexpr std::array<int, 6> OpacityLevels{100, 90, 80, 70, 60, 50};
-
-// The settings that a file without them gives: read by the settings read and by the picture read
-// ahead, which must agree.
-inline constexpr const char* DefaultBackgroundFileName = "QIM.BMP";
-inline constexpr int DefaultWindowWidth = 162;
-inline constexpr int DefaultWindowHeight = 122;
 
 // The file that a picture name in the settings loads from. A name relative to a folder is looked
 // up in the current folder first, then beside the program: a clock started at logon starts in the

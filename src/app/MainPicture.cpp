@@ -1,6 +1,7 @@
 // The clock window's background picture and the commands that size the window after it.
 
 #include "app/Main.h"
+#include "app/SettingsKeys.h"
 #include "app/logic/WindowPlace.h"
 
 #include "toolkit/Bitmap.h"
@@ -99,19 +100,12 @@ std::optional<LoadedPicture> TakePictureReadAhead(const std::string& FileName, S
     return loaded;
 }
 
-// The window's bounds as the settings read takes them.
-WindowBounds SavedBounds(const TIniFile& ini)
-{
-    return WithinLimits({ini.ReadInteger("Window", "Left", 0), ini.ReadInteger("Window", "Top", 0),
-                         ini.ReadInteger("Window", "Width", DefaultWindowWidth),
-                         ini.ReadInteger("Window", "Height", DefaultWindowHeight)});
-}
-
 // The DPI the clock starts at: that of the monitor that holds its saved place, which may differ
 // from the main display's.
 int StartDpi(const TIniFile& ini)
 {
-    const WindowBounds saved = SavedBounds(ini);
+    const TSettingsRead settings(ini);
+    const WindowBounds saved = settings.Bounds();
     const int left = saved.Left;
     const int top = saved.Top;
     const int width = saved.Width;
@@ -127,8 +121,7 @@ int StartDpi(const TIniFile& ini)
     };
     // As the settings read places the window: at the DPI the place was taken at while the monitor
     // it stands on there has that DPI, else at the system DPI on whichever monitor that gives.
-    const int kept = KeptDpi(ini.ReadInteger("Window", "PixelsPerInch", 0),
-                             ini.ReadString("Window", "PixelsPerInchPlace", ""), left, top);
+    const int kept = settings.Dpi(saved);
     if (kept > 0 && monitorDpiAt(kept) == kept)
         return kept;
     const int system = ScreenPixelsPerInch();
@@ -154,7 +147,8 @@ void ReadBackgroundPictureAhead() noexcept
 {
     try {
         const TIniFile ini(ChangeFileExt(ModuleFileName(), ".INI"), TIniFile::lwNoWait);
-        std::string name = PictureFileName(ini.ReadText("BG", "FN", DefaultBackgroundFileName));
+        const TSettingsRead settings(ini);
+        std::string name = PictureFileName(settings.Text(TSetting::Background));
         // Only a compressed picture is worth a thread; a bitmap is copied in no time. The window's
         // outer size stands for the area that shows it, a little smaller: the size kept is the
         // same or covers it, unless a photograph's scale lies between the two, and then ImageLoad
@@ -163,7 +157,7 @@ void ReadBackgroundPictureAhead() noexcept
         if (!kind || dynamic_cast<TBitmap*>(kind.get()) || !FileExists(name))
             return;
         const int dpi = StartDpi(ini);
-        const WindowBounds saved = SavedBounds(ini);
+        const WindowBounds saved = settings.Bounds();
         const SIZE shown{ScaleToDpi(saved.Width, dpi), ScaleToDpi(saved.Height, dpi)};
         pictureReadAhead = std::make_unique<TPictureReader>(std::move(name), shown);
     } catch (...) {

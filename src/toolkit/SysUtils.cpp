@@ -349,14 +349,19 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes)
             break;
     }
     // Refused for good: rewritten in place, as the per-key writer of earlier versions did it,
-    // rather than not saved at all.
+    // rather than not saved at all. Beside the whole new file, a backup (the old file where the
+    // replace moved it and it could not go back, else a copy of it) tells the next start after a
+    // kill part way that the new file, not what the write left, holds the settings
+    // (RemoveReplaceLeftovers).
+    if (!present(backup))
+        CopyFileW(full.c_str(), backup.c_str(), TRUE);
     const bool created = !present(full);
     try {
         WriteFileBytes(path, bytes);
     } catch (const EOSError&) {
-        // Where the old file could not go back, its backup is all that is left of it: it goes
-        // back over what the write left, or stays, with no part-written file before it, for the
-        // next start to put back.
+        // The backup goes back over what the write left. Where it cannot and the old file could
+        // not go back either, the backup is all that is left of it: it stays, with no
+        // part-written file before it, for the next start to put back.
         if (present(backup) &&
             !MoveFileExW(backup.c_str(), full.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) &&
@@ -391,12 +396,9 @@ void RemoveReplaceLeftovers(const std::string& path)
     const std::wstring name = full.substr(nameStart);
     if (name.empty())
         return;
-    struct Leftover {
-        std::wstring path;
-        bool backup;
-        FILETIME written;
-    };
-    std::vector<Leftover> leftovers;
+    std::vector<std::wstring> paths;
+    std::vector<std::string> names;
+    std::vector<ReplaceLeftoverFile> leftovers;
     WIN32_FIND_DATAW entry{};
     const HANDLE first = FindFirstFileW((full + L".*.new*").c_str(), &entry);
     if (first == INVALID_HANDLE_VALUE)
@@ -408,48 +410,37 @@ void RemoveReplaceLeftovers(const std::string& path)
             CompareStringOrdinal(found.data(), static_cast<int>(name.size()), name.data(),
                                  static_cast<int>(name.size()), TRUE) != CSTR_EQUAL)
             continue;
-        const auto leftover = ParseReplaceLeftover(Utf8(found.substr(name.size())));
+        std::string after = Utf8(found.substr(name.size()));
+        const auto leftover = ParseReplaceLeftover(after);
         // This process has no replacement under way while it reads: a file with its ID is left
         // by an earlier process that had the same ID.
         if (leftover &&
-            (leftover->Process == GetCurrentProcessId() || ProcessEnded(leftover->Process)))
-            leftovers.push_back(
-                {folder + std::wstring(found), leftover->Backup, entry.ftLastWriteTime});
+            (leftover->Process == GetCurrentProcessId() || ProcessEnded(leftover->Process))) {
+            paths.push_back(folder + std::wstring(found));
+            names.push_back(std::move(after));
+            leftovers.push_back({{}, (std::uint64_t{entry.ftLastWriteTime.dwHighDateTime} << 32) |
+                                         entry.ftLastWriteTime.dwLowDateTime});
+        }
     } while (FindNextFileW(search.Get(), &entry));
+    for (std::size_t i = 0; i < leftovers.size(); ++i)
+        leftovers[i].AfterFileName = names[i];
 
-    // The file is missing where a replace died between moving the old file aside and moving the
-    // new one in. That new file, beside the backup, was whole and flushed before the replace
-    // began: it holds the latest settings. Else the latest backup does (several come only from
-    // several deaths). What cannot be put back (a scanner holds it) stays for the next start.
-    std::vector<const Leftover*> kept;
-    if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES &&
-        GetLastError() == ERROR_FILE_NOT_FOUND) {
-        const auto hasBackup = [&](const Leftover& file) {
-            const std::wstring backup = file.path + L".old";
-            return std::any_of(leftovers.begin(), leftovers.end(), [&](const Leftover& other) {
-                return other.backup && CompareStringOrdinal(other.path.c_str(), -1, backup.c_str(),
-                                                            -1, TRUE) == CSTR_EQUAL;
-            });
-        };
-        for (const Leftover& leftover : leftovers)
-            if (leftover.backup || hasBackup(leftover))
-                kept.push_back(&leftover);
-        std::sort(kept.begin(), kept.end(), [](const Leftover* a, const Leftover* b) {
-            if (a->backup != b->backup)
-                return !a->backup;
-            return CompareFileTime(&a->written, &b->written) > 0;
-        });
-        for (const Leftover* candidate : kept)
-            if (MoveFileExW(candidate->path.c_str(), full.c_str(), MOVEFILE_WRITE_THROUGH)) {
-                kept.clear();
-                break;
-            }
-    }
+    // Only a file that is not there counts as missing. What cannot be put back (a scanner holds
+    // it) stays for the next start.
+    const bool present = GetFileAttributesW(full.c_str()) != INVALID_FILE_ATTRIBUTES ||
+                         GetLastError() != ERROR_FILE_NOT_FOUND;
+    const ReplaceLeftoverPlan plan = PlanReplaceLeftovers(present, leftovers);
+    const bool restored = plan.Restore.empty() ||
+                          std::any_of(plan.Restore.begin(), plan.Restore.end(), [&](std::size_t i) {
+                              return MoveFileExW(paths[i].c_str(), full.c_str(),
+                                                 MOVEFILE_REPLACE_EXISTING |
+                                                     MOVEFILE_WRITE_THROUGH);
+                          });
     const DWORD refusal = GetLastError();
-    for (const Leftover& leftover : leftovers)
-        if (std::find(kept.begin(), kept.end(), &leftover) == kept.end())
-            DeleteFileW(leftover.path.c_str());
-    if (!kept.empty()) {
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (restored || std::find(plan.Keep.begin(), plan.Keep.end(), i) == plan.Keep.end())
+            DeleteFileW(paths[i].c_str());
+    if (!restored) {
         SetLastError(refusal);
         RaiseLastOSError("MoveFileExW");
     }

@@ -85,10 +85,12 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // without delete sharing, a share without the operation, a path too long for the backup's name).
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
 // What a replacement of the file by a process that has ended since left beside it: its new files
-// are removed, and when the file itself is missing, the new file that was about to take its place
-// (one beside the old file's backup) or else that backup takes it. Where none can be moved back,
-// they stay for the next time and EOSError is raised: the settings are there but cannot be read.
-// Files of running processes and every other file stay as they are.
+// are removed, and the latest new file beside the old file's backup (one that was whole before the
+// replace or the in-place write began) takes the file's place, whether the file is missing or
+// part-written; where the file is missing and there is no such new file, the latest backup takes
+// it (PlanReplaceLeftovers). Where none can be moved, they stay for the next time and EOSError is
+// raised: the settings are there but cannot be read. Files of running processes and every other
+// file stay as they are.
 void RemoveReplaceLeftovers(const std::string& path);
 
 std::string ModuleFileName();

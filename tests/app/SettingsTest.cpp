@@ -356,6 +356,50 @@ TEST_F(SettingsTest, TheTimeLinesFormatAndTheBeatsDecimalsAreShownAndWrittenBack
     }
 }
 
+// A long pattern written into the file by hand shows whole from the start, as one put on the
+// clock with "OK": the window grows within the work area, and keeps that size. A line that the
+// regional time does not fit either (the user put it partly out of the window) stays so.
+TEST_F(SettingsTest, ALongPatternWrittenByHandGrowsTheWindowToShowTheTimeLineAtStart)
+{
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    struct Case {
+        const char* what;
+        int left;
+        int lineLeft;
+        bool grows;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"room to grow", static_cast<int>(work.left) + 40, 16, true, true},
+        {"by the work area's edge", static_cast<int>(work.right) - 170, 16, true, false},
+        {"a line put partly out", static_cast<int>(work.left) + 40, 140, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSettings();
+        Put("Window", "Left", std::to_string(c.left));
+        Put("Window", "Top", "40");
+        Put("Clock", "Left", std::to_string(c.lineLeft));
+        Put("Clock", "Format", "yyyy/MM/dd (dddd) H:mm:ss");
+        Open();
+        RECT rect{};
+        GetWindowRect(form->Handle(), &rect);
+        EXPECT_EQ(rect.left, c.left);
+        EXPECT_LE(rect.right, work.right);
+        const bool whole =
+            form->shlTime->Left() + form->shlTime->Width() <= form->ClientWidth();
+        EXPECT_EQ(whole, c.whole);
+        EXPECT_EQ(form->Width() > 162, c.grows);
+        if (c.grows && !c.whole) {
+            EXPECT_EQ(rect.right, work.right) << "as far as the work area goes";
+        }
+        const int width = form->Width();
+        CloseAndDelete();
+        EXPECT_EQ(Get("Window", "Width"), std::to_string(width));
+    }
+}
+
 TEST_F(SettingsTest, ATimeZoneIsFoundByItsNameAndOneThatIsGoneIsKept)
 {
     for (const char* key : {"Tokyo Standard Time", "Atlantis Standard Time"}) {

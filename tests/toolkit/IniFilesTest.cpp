@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -658,6 +659,98 @@ TEST(IniFiles, AFailedInPlaceWriteAfterAHalfReplaceLosesNoSettings)
         EXPECT_EQ(TIniFile(path).ReadInteger("Window", "Top", 0), 1) << what;
         EXPECT_EQ(ReadAll(path), before) << what;
         EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"QIM.INI"}) << what;
+    }
+}
+
+namespace {
+
+// The folder's files and their bytes.
+using FolderState = std::vector<std::pair<std::string, std::string>>;
+
+FolderState StateOf(const std::string& folder)
+{
+    FolderState state;
+    for (const std::string& name : SortedEntries(folder))
+        state.emplace_back(name, ReadAll(folder + "\\" + name));
+    return state;
+}
+
+// Notes the folder as a kill would leave it part way through one call of WriteFile (counted from
+// 1), after some of its bytes; the write then goes on.
+struct KillInPlace {
+    static inline int killedWrite = 0, writes = 0;
+    static inline DWORD budget = 0;
+    static inline std::string folder;
+    static inline FolderState left;
+    static inline decltype(&WriteFile) write = nullptr;
+
+    static BOOL WINAPI Write(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                             LPOVERLAPPED overlapped)
+    {
+        if (++writes != killedWrite)
+            return write(file, data, size, written, overlapped);
+        DWORD first = 0, rest = 0;
+        if (const DWORD now = std::min(size, budget); now > 0 &&
+                                                      !write(file, data, now, &first, overlapped))
+            return FALSE;
+        left = StateOf(folder);
+        const BOOL done =
+            write(file, static_cast<const char*>(data) + first, size - first, &rest, overlapped);
+        if (written)
+            *written = first + rest;
+        return done;
+    }
+};
+
+} // namespace
+
+// A kill while the file is rewritten in place after the replace was refused, at any byte of that
+// write, leaves the new file whole beside a backup: the next start puts it in the file's place,
+// never the part-written file, and clears up.
+TEST(IniFiles, AKillDuringTheInPlaceWriteLeavesTheNewSettingsForTheNextStart)
+{
+    const TempFolder folder;
+    const std::string path = folder.File("QIM.INI");
+    const char* const before = "[Window]\r\nTop=1\r\nLeft=2\r\n";
+    const char* const after = "[Window]\r\nTop=23456\r\nLeft=2\r\n";
+    KillInPlace::folder = folder.Path();
+    const auto size = static_cast<DWORD>(std::strlen(after));
+    for (const bool halfway : {false, true}) {
+        for (const DWORD bytes : {0ul, 16ul, size}) {
+            const std::string what = std::string(halfway ? "the old file under its backup name"
+                                                         : "the replace refused") +
+                                     ", killed after " + std::to_string(bytes) + " bytes";
+            WriteAll(path, before);
+            {
+                const ImportHook replace("kernel32.dll", "ReplaceFileW",
+                                         halfway ? &Failure::ReplaceHalfway
+                                                 : &Failure::RefuseReplace);
+                // The old file cannot go back from its backup name.
+                std::optional<ImportHook<decltype(&MoveFileExW)>> move;
+                if (halfway)
+                    move.emplace("kernel32.dll", "MoveFileExW", &Failure::FailMove);
+                const ImportHook write("kernel32.dll", "WriteFile", &KillInPlace::Write);
+                KillInPlace::write = write.Original();
+                // The in-place write's call comes after the replacement's own.
+                KillInPlace::killedWrite = 2;
+                KillInPlace::writes = 0;
+                KillInPlace::budget = bytes;
+                KillInPlace::left.clear();
+                TIniFile ini(path);
+                ini.WriteString("Window", "Top", "23456");
+                ini.UpdateFile();
+            }
+            ASSERT_EQ(ReadAll(path), after) << what;
+            EXPECT_EQ(KillInPlace::left.size(), 3u) << what << ": the file, the new one, a backup";
+
+            for (const std::string& name : FolderEntries(folder.Path()))
+                DeleteFileW(WidePath(folder.File(name)).c_str());
+            for (const auto& [name, content] : KillInPlace::left)
+                WriteAll(folder.File(name), content);
+            EXPECT_EQ(TIniFile(path).ReadInteger("Window", "Top", 0), 23456) << what;
+            EXPECT_EQ(ReadAll(path), after) << what;
+            EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"QIM.INI"}) << what;
+        }
     }
 }
 

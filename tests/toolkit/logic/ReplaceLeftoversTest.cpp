@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 TEST(ReplaceLeftovers, NamesTheNewFileAndTheBackupOfAReplaceAndNothingElse)
@@ -33,6 +36,51 @@ TEST(ReplaceLeftovers, NamesTheNewFileAndTheBackupOfAReplaceAndNothingElse)
             EXPECT_EQ(found->Process, c.process) << c.after;
             EXPECT_EQ(found->Backup, c.backup) << c.after;
         }
+    }
+}
+
+// What a kill leaves at each step of a replace, and of the in-place write after a refused one:
+// the latest whole file takes the file's place, never one that may be cut short.
+TEST(ReplaceLeftovers, TheLatestWholeFileTakesThePlaceOfWhatAKillLeft)
+{
+    using Indexes = std::vector<std::size_t>;
+    struct Case {
+        const char* step;
+        bool filePresent;
+        std::vector<ReplaceLeftoverFile> leftovers;
+        Indexes restore;
+        Indexes keep;
+    };
+    // The old file's backup keeps its time, so it is older than the new file.
+    const ReplaceLeftoverFile newFile{".8.0.new", 20}, backup{".8.0.new.old", 10};
+    const Case cases[] = {
+        {"the new file written or flushed", true, {newFile}, {}, {}},
+        {"the replace between its two moves", false, {newFile, backup}, {0, 1}, {0, 1}},
+        {"the old file copied aside, or the file rewritten in place", true, {newFile, backup}, {0},
+         {0, 1}},
+        {"the file rewritten in place after the replace moved it", true, {backup, newFile}, {1},
+         {1, 0}},
+        {"the rewritten file's backup deleted", true, {newFile}, {}, {}},
+        {"a backup beside the file", true, {backup}, {}, {}},
+        {"a backup alone", false, {backup}, {0}, {0}},
+        {"a new file alone, a backup of another", false, {newFile, {".9.0.new.old", 10}}, {1}, {1}},
+        {"names in other letter cases", true, {{".8.0.NEW", 20}, {".8.0.new.OLD", 10}}, {0},
+         {0, 1}},
+        {"several kills, the file missing",
+         false,
+         {newFile, backup, {".12.0.new", 40}, {".12.0.new.old", 30}, {".12.1.new", 50}},
+         {2, 0, 3, 1},
+         {2, 0, 3, 1}},
+        {"several kills, the file part-written",
+         true,
+         {newFile, backup, {".12.0.new", 40}, {".12.0.new.old", 30}, {".12.1.new", 50}},
+         {2, 0},
+         {2, 0, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        const ReplaceLeftoverPlan plan = PlanReplaceLeftovers(c.filePresent, c.leftovers);
+        EXPECT_EQ(plan.Restore, c.restore) << c.step;
+        EXPECT_EQ(plan.Keep, c.keep) << c.step;
     }
 }
 

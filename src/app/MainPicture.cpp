@@ -275,7 +275,7 @@ void SetClientSizeForPicture(TfrmMain& Form, int AWidth, int AHeight)
     if (inside.left != bounds.left || inside.top != bounds.top) {
         SetWindowPos(window, nullptr, inside.left, inside.top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Form.ChoosePlace();
+        Form.Placement()->Choose();
     }
 }
 

@@ -74,15 +74,13 @@ std::vector<MonitorArea> TClockPlacement::Monitors() const
 void TClockPlacement::PlaceAtStart(const WindowBounds& Kept, int SavedDpi)
 {
     const std::vector<MonitorArea> monitors = Monitors();
-    const ScreenPlace place = PlaceOnScreen(Kept.Left, Kept.Top, Kept.Width, Kept.Height, SavedDpi,
-                                            form_->CurrentPPI(), monitors);
+    const ScreenPlace place = places_.ChooseKept(Kept, SavedDpi, form_->CurrentPPI(), monitors);
     {
         const Placing placing(placing_);
         form_->SetCurrentPPI(place.Dpi);
         form_->SetBounds(form_->UnscaleValue(place.Left), form_->UnscaleValue(place.Top),
                          Kept.Width, Kept.Height);
     }
-    places_.Choose(place.Left, place.Top, Kept.Width, Kept.Height, place.Dpi, monitors);
     ShowAtChosenPlace();
 }
 

@@ -9,7 +9,6 @@
 #include "app/logic/NextTick.h"
 #include "app/logic/WindowPlace.h"
 #include "toolkit/IniFiles.h"
-#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 
 #include <algorithm>
@@ -28,35 +27,6 @@ int ImageHeight = 0;
 namespace {
 
 constexpr int MinimumTrackSize = 32;
-// How long the displays must stay as they are before the clock is placed for them: a dock or a
-// remote session brings its monitors in several steps, a few hundred milliseconds apart.
-constexpr UINT PlaceSettleDelay = 600;
-
-std::vector<MonitorArea> MonitorAreas()
-{
-    std::vector<MonitorArea> monitors;
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR Monitor, HDC, LPRECT Area, LPARAM Data) -> BOOL {
-            const int dpi = static_cast<int>(OnDemand::GetDpiForMonitor(Monitor));
-            MONITORINFO info{};
-            info.cbSize = sizeof info;
-            if (!GetMonitorInfoW(Monitor, &info))
-                info.rcWork = *Area;
-            const RECT& work = info.rcWork;
-            MonitorArea area{Area->left, Area->top, Area->right, Area->bottom,
-                             dpi ? dpi : ScreenPixelsPerInch()};
-            area.Work = {work.left, work.top, work.right, work.bottom};
-            try {
-                reinterpret_cast<std::vector<MonitorArea>*>(Data)->push_back(area);
-            } catch (...) {
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&monitors));
-    return monitors;
-}
 
 // The date in the user's long date format, as the system's own clock shows it.
 std::string LongDate(const SYSTEMTIME& Local)
@@ -161,18 +131,9 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 
     ScreenWatch1 = new TScreenWatch(this);
     ScreenWatch1->OnChange = [this](TObject*) { UpdateTicking(Visible()); };
-    ScreenWatch1->OnConnect = [this](TObject*) { DisplaysChanged(); };
+    ScreenWatch1->OnConnect = [this](TObject*) { placement_->DisplaysChanged(); };
 
-    PlaceTimer = new TTimer(this);
-    PlaceTimer->SetName("PlaceTimer");
-    PlaceTimer->SetEnabled(false);
-    PlaceTimer->SetInterval(PlaceSettleDelay);
-    PlaceTimer->SetOnTimer([this](TObject*) {
-        PlaceTimer->SetEnabled(false);
-        // A drag in progress places the clock itself.
-        if (Visible() && !Dragging)
-            ShowAtChosenPlace();
-    });
+    placement_ = new TClockPlacement(this);
     ForegroundWatch1 = new TForegroundWatch(this, this);
     ForegroundWatch1->OnChange = [this](TObject*) {
         StepAside();
@@ -246,22 +207,22 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         // The user may have changed the regional time format, or the work area.
         locale_ = TLocaleTimeText::User();
         if (WParam == SPI_SETWORKAREA)
-            DisplaysChanged();
+            placement_->DisplaysChanged();
         break;
     case WM_DISPLAYCHANGE:
-        DisplaysChanged();
+        placement_->DisplaysChanged();
         break;
     case WM_DPICHANGED: {
         // A drag onto another monitor, or the clock placing itself, chooses its DPI; otherwise
         // the monitor's scale changed, or the system moved the clock off a monitor that went.
         const LRESULT result = TForm::WndProc(Msg, WParam, LParam);
-        if (!Dragging && !placing_)
-            DisplaysChanged();
+        if (!Dragging)
+            placement_->DpiChanged();
         return result;
     }
     case WM_EXITSIZEMOVE:
         // The user sized the window by its frame.
-        ChoosePlace();
+        placement_->Choose();
         break;
     case WM_TIMECHANGE:
         // The clock was set or the time zone changed: the lines, the aim and the zone's rules of
@@ -273,7 +234,7 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         // After sleep the timer's aim lies in the past, and the displays may be others.
         if (WParam == PBT_APMRESUMEAUTOMATIC || WParam == PBT_APMRESUMESUSPEND) {
             Timer1Timer(this);
-            DisplaysChanged();
+            placement_->DisplaysChanged();
         }
         break;
     case WM_ENDSESSION:
@@ -354,13 +315,8 @@ void TfrmMain::ReadSettings()
     readKeys_.Add(
         {TSetting::WindowTop, TSetting::WindowLeft, TSetting::WindowHeight, TSetting::WindowWidth});
     // The place is found again on the monitor it was taken on, and laid out at that one's DPI.
-    const ScreenPlace place = PlaceOnScreen(read.Left, read.Top, read.Width, read.Height,
-                                            settings.Dpi(read), CurrentPPI(), MonitorAreas());
+    placement_->PlaceAtStart(read, settings.Dpi(read));
     readKeys_.Add({TSetting::WindowDpi, TSetting::WindowDpiPlace});
-    SetCurrentPPI(place.Dpi);
-    SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), read.Width, read.Height);
-    places_.Choose(place.Left, place.Top, read.Width, read.Height, place.Dpi, Monitors());
-    ShowAtChosenPlace();
     readInteger(TSetting::WindowOpacity, [this](int Value) { SetOpacity(Value); });
     pomClickThrough->SetChecked(settings.Bool(TSetting::WindowClickThrough));
     UpdateClickThrough();
@@ -404,7 +360,7 @@ void TfrmMain::WriteSettings()
     TSettingsWrite settings;
     // The place the user chose, not one that a change of the displays pushed the clock to.
     int chosenDpi = 0;
-    const WindowBounds chosen = places_.Kept(Monitors(), chosenDpi);
+    const WindowBounds chosen = placement_->Kept(chosenDpi);
     settings.SetPlace(chosen, chosenDpi);
     settings.SetBool(TSetting::WindowStayOn, pomStayOn->Checked());
     settings.SetInteger(TSetting::WindowOpacity, opacity_);
@@ -433,80 +389,13 @@ void TfrmMain::EndSession()
     Application->Terminate();
 }
 
-std::vector<MonitorArea> TfrmMain::Monitors() const
-{
-    return MonitorLayout ? MonitorLayout() : MonitorAreas();
-}
-
 void TfrmMain::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     const RECT before = BoundsRect();
     TForm::SetBounds(ALeft, ATop, AWidth, AHeight);
-    const RECT after = BoundsRect();
-    if (!placing_ && !EqualRect(&before, &after))
-        ChoosePlace();
-}
-
-bool TfrmMain::ShownNormally()
-{
-    return HandleAllocated() && !IsIconic(Handle());
-}
-
-RECT TfrmMain::PixelBounds()
-{
-    // A shown window's own pixels are exact; a minimised one's bounds are those it is restored
-    // to.
-    RECT bounds = ScaledBoundsRect();
-    if (ShownNormally())
-        GetWindowRect(Handle(), &bounds);
-    return bounds;
-}
-
-void TfrmMain::ChoosePlace()
-{
-    const RECT bounds = PixelBounds();
-    places_.Choose(bounds.left, bounds.top, Width(), Height(), CurrentPPI(), Monitors());
-}
-
-std::optional<ScreenPlace> TfrmMain::PlaceToShow()
-{
-    const ScreenPlace place = places_.Shown(Monitors());
-    const RECT now = PixelBounds();
-    // Where it is already, its DPI is the system's to tell (WM_DPICHANGED).
-    if (place.Left == now.left && place.Top == now.top)
-        return std::nullopt;
-    return place;
-}
-
-void TfrmMain::DisplaysChanged()
-{
-    // A hidden clock is placed when it is shown. Each change starts the wait again, so the clock
-    // moves once, to where the last of a burst leaves it, and not at all where the last leaves it
-    // where it is.
-    PlaceTimer->SetEnabled(false);
-    if (Visible() && PlaceToShow())
-        PlaceTimer->SetEnabled(true);
-}
-
-void TfrmMain::ShowAtChosenPlace()
-{
-    PlaceTimer->SetEnabled(false);
-    const std::optional<ScreenPlace> shown = PlaceToShow();
-    if (!shown)
-        return;
-    const ScreenPlace& place = *shown;
-    const WindowBounds chosen = places_.Chosen();
-    struct Placing {
-        bool& flag;
-        explicit Placing(bool& f) : flag(f) { flag = true; }
-        ~Placing() { flag = false; }
-    } placing(placing_);
-    SetCurrentPPI(place.Dpi);
-    if (ShownNormally())
-        SetWindowPos(Handle(), nullptr, place.Left, place.Top, ScaleValue(chosen.Width),
-                     ScaleValue(chosen.Height), SWP_NOZORDER | SWP_NOACTIVATE);
-    else
-        SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), chosen.Width, chosen.Height);
+    // The constructor's bounds come before the placement.
+    if (placement_)
+        placement_->BoundsSet(before);
 }
 
 void TfrmMain::Timer1Timer(TObject*)
@@ -575,10 +464,7 @@ bool TfrmMain::MoveByKey(WPARAM Key)
     GetWindowRect(Handle(), &bounds);
     SetWindowPos(Handle(), nullptr, bounds.left + step.x * distance, bounds.top + step.y * distance,
                  0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ChoosePlace();
-    // Moved wholly off the screens, it comes back onto the work area and is chosen there.
-    ShowAtChosenPlace();
-    ChoosePlace();
+    placement_->KeyMoved();
     return true;
 }
 
@@ -659,7 +545,7 @@ void TfrmMain::Image1MouseMove(TObject*, TShiftState, int, int)
     const POINT travel = DragTravel();
     SetWindowPos(Handle(), nullptr, dragStartRect_.left + travel.x, dragStartRect_.top + travel.y,
                  0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ChoosePlace();
+    placement_->Choose();
 }
 
 void TfrmMain::shlTimeMouseMove(TObject* Sender, TShiftState, int, int)
@@ -688,16 +574,7 @@ void TfrmMain::pomVisibleClick(TObject*)
     } else {
         // The lines hold the time of now before the window shows them.
         UpdateTicking(true);
-        // Kept while hidden: a minimised window's bounds are those it is restored to. The
-        // displays may have changed meanwhile.
-        ShowAtChosenPlace();
-        const RECT bounds = ScaledBoundsRect();
-        SetVisible(true);
-        OpenIcon(Handle());
-        // A window manager places a window that is mapped again as it likes (icewm puts it at
-        // the top left, or centres it over its owner): put it back where it was.
-        SetWindowPos(Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                     bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        placement_->ShowAgain();
         pomVisible->SetCaption(Utf8(u8"非表示(&V)"));
     }
     Dragging = false;

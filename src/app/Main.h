@@ -1,10 +1,10 @@
 #pragma once
 // The clock window: the picture, the two clock lines, the context menu and the clock tick.
 
+#include "app/ClockPlacement.h"
 #include "app/LineText.h"
 #include "app/SettingsKeys.h"
 #include "app/ZoneClock.h"
-#include "app/logic/WindowPlace.h"
 #include "controls/ShadoLbl.h"
 #include "controls/TrayIcon.h"
 #include "toolkit/Dialogs.h"
@@ -58,11 +58,6 @@ public:
     TTrayIcon* TrayIcon1;
     // Whether the session is active and a display on: the clock ticks only while it can be seen.
     TScreenWatch* ScreenWatch1;
-    // Runs once after the last of a burst of display changes, to place the clock for the layout
-    // they leave.
-    TTimer* PlaceTimer;
-    // The monitors as they are now; the system's unless set (tests give layouts of their own).
-    std::function<std::vector<MonitorArea>()> MonitorLayout;
     // Whether a full-screen window covers the clock's monitor: the clock steps behind it.
     TForegroundWatch* ForegroundWatch1;
 
@@ -99,10 +94,11 @@ public:
     void pom75Click(TObject* Sender);
     void pomHalfClick(TObject* Sender);
 
-    // Bounds set by the program's own commands are the user's choice of place.
+    // Bounds set by the program's own commands: a new place is the user's choice, a new size
+    // keeps the chosen place.
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
-    // The user put the window where it is now: that is the place kept, and written at closing.
-    void ChoosePlace();
+    // The place the user chose and the one shown, through changes of the displays.
+    TClockPlacement* Placement() const { return placement_; }
 
     // Loads BackgroundFileName into Image1 and sets ImageWidth and ImageHeight; passes a loading
     // error on.
@@ -132,6 +128,8 @@ public:
     std::string AccessibleValue() const override;
 
 protected:
+    // The placement lays the window out at the DPI of the monitor it puts it on.
+    friend class TClockPlacement;
     void CreateParams(TCreateParams& Params) override;
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
@@ -147,19 +145,6 @@ private:
     void WriteSettings();
     // The session ends: the settings are written as closing writes them, and the program ends.
     void EndSession();
-    std::vector<MonitorArea> Monitors() const;
-    // Shown, not minimised: the window's own rectangle is where it is.
-    bool ShownNormally();
-    // The window's bounds on the screen in pixels, also while it is minimised.
-    RECT PixelBounds();
-    // Where the monitors of the moment let the chosen place be, when that is not where the clock
-    // is.
-    std::optional<ScreenPlace> PlaceToShow();
-    // The displays changed: the clock is placed once the burst of changes is over.
-    void DisplaysChanged();
-    // Shows the clock at the chosen place where the monitors let it be, else on the nearest work
-    // area (see WindowPlaces).
-    void ShowAtChosenPlace();
     // How far the pointer has moved on the screen since the press, in pixels.
     POINT DragTravel() const;
     // Runs Timer1 only while the clock can be seen: Shown, in an active session, on a display
@@ -198,10 +183,7 @@ private:
     bool settingsUnread_ = false;
     bool settingsWritten_ = false;
     int opacity_ = 100;
-    WindowPlaces places_;
-    // True while the clock moves itself: the move is no choice of the user, and a DPI change it
-    // brings is no display change.
-    bool placing_ = false;
+    TClockPlacement* placement_ = nullptr;
     // When assistive technology was last told of a new value (GetTickCount64).
     ULONGLONG valueNotified_ = 0;
 };

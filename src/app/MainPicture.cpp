@@ -8,7 +8,6 @@
 #include "toolkit/WorkArea.h"
 #include "toolkit/GraphicFiles.h"
 #include "toolkit/IniFiles.h"
-#include "toolkit/OnDemand.h"
 #include "toolkit/SysUtils.h"
 #include "toolkit/Threads.h"
 #include "toolkit/WicImage.h"
@@ -106,27 +105,10 @@ int StartDpi(const TIniFile& ini)
 {
     const TSettingsRead settings(ini);
     const WindowBounds saved = settings.Bounds();
-    const int left = saved.Left;
-    const int top = saved.Top;
-    const int width = saved.Width;
-    const int height = saved.Height;
-    // The platform's own choice of the window's monitor: the one that holds most of it, else the
-    // nearest.
-    const auto monitorDpiAt = [&](int dpi) {
-        const RECT bounds{ScaleToDpi(left, dpi), ScaleToDpi(top, dpi),
-                          ScaleToDpi(left, dpi) + ScaleToDpi(width, dpi),
-                          ScaleToDpi(top, dpi) + ScaleToDpi(height, dpi)};
-        return static_cast<int>(
-            OnDemand::GetDpiForMonitor(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST)));
-    };
-    // As the settings read places the window: at the DPI the place was taken at while the monitor
-    // it stands on there has that DPI, else at the system DPI on whichever monitor that gives.
-    const int kept = settings.Dpi(saved);
-    if (kept > 0 && monitorDpiAt(kept) == kept)
-        return kept;
-    const int system = ScreenPixelsPerInch();
-    const int monitor = monitorDpiAt(system);
-    return monitor ? monitor : system;
+    // As the settings read places the window.
+    return PlaceOnScreen(saved.Left, saved.Top, saved.Width, saved.Height, settings.Dpi(saved),
+                         ScreenPixelsPerInch(), SystemMonitors())
+        .Dpi;
 }
 
 } // namespace
@@ -269,7 +251,7 @@ void SetClientSizeForPicture(TfrmMain& Form, int AWidth, int AHeight)
     if (inside.left != bounds.left || inside.top != bounds.top) {
         SetWindowPos(window, nullptr, inside.left, inside.top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Form.ChoosePlace();
+        Form.Placement()->Choose();
     }
 }
 

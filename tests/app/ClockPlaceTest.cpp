@@ -99,7 +99,7 @@ protected:
     void SetUp() override
     {
         ClockFixture::SetUp();
-        form->MonitorLayout = [this] { return layout; };
+        form->Placement()->SetMonitorSource([this] { return layout; });
     }
     POINT TopLeft() const
     {
@@ -195,7 +195,7 @@ TEST_F(ClockPlaceTest, ClosingOrTheSessionsEndAfterAPushWritesThePlaceTheUserCho
         DeleteFileW(Wide(SettingsPath()).c_str());
         form = new TfrmMain(Application);
         form->Show();
-        form->MonitorLayout = [this] { return layout; };
+        form->Placement()->SetMonitorSource([this] { return layout; });
     }
 }
 

@@ -841,22 +841,25 @@ TEST_F(SettingsTest, APhotoReadAheadIsTakenOnlyForTheNameAndTheScaleTheStartWant
 
 namespace {
 
-// A second monitor of its own DPI, as the read ahead at start sees it: every window lies on it.
+// The monitors as the read ahead at start sees them: a strip at 96 dpi under the saved place's top
+// left, and beside it a monitor of its own DPI that holds the rest of the window.
 const auto FakeMonitor = reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(0x5150));
+const auto StripMonitor = reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(0x5151));
 UINT fakeMonitorDpi = 96;
-RECT askedPlace{};
 
-HMONITOR WINAPI MonitorAtFakePlace(const RECT* place, DWORD)
+BOOL WINAPI EnumFakeMonitors(HDC, LPCRECT, MONITORENUMPROC Callback, LPARAM Data)
 {
-    askedPlace = *place;
-    return FakeMonitor;
+    RECT strip{0, 0, 50, 3000};
+    RECT beside{50, 0, 4000, 3000};
+    return Callback(StripMonitor, nullptr, &strip, Data) &&
+           Callback(FakeMonitor, nullptr, &beside, Data);
 }
 
 HRESULT WINAPI FakeDpiForMonitor(HMONITOR monitor, int, UINT* x, UINT* y)
 {
-    if (monitor != FakeMonitor)
+    if (monitor != FakeMonitor && monitor != StripMonitor)
         return E_INVALIDARG;
-    *x = *y = fakeMonitorDpi;
+    *x = *y = monitor == FakeMonitor ? fakeMonitorDpi : 96;
     return S_OK;
 }
 
@@ -888,18 +891,15 @@ TEST_F(SettingsTest, APictureReadAheadIsDecodedAtTheDpiOfTheMonitorThatHoldsTheS
         FileOpens opens(photo);
         {
             fakeMonitorDpi = dpi;
-            const ImportHook<decltype(&MonitorFromRect)> monitor("user32.dll", "MonitorFromRect",
-                                                                 &MonitorAtFakePlace);
+            const ImportHook<decltype(&EnumDisplayMonitors)> monitors(
+                "user32.dll", "EnumDisplayMonitors", &EnumFakeMonitors);
             const ImportHook<decltype(&GetProcAddress)> find("kernel32.dll", "GetProcAddress",
                                                              &FindingFakeDpiForMonitor);
             realGetProcAddress = find.Original();
-            ASSERT_TRUE(monitor.Original() && find.Original());
+            ASSERT_TRUE(monitors.Original() && find.Original());
+            // The whole window decides its monitor, as the platform decides it: not the strip
+            // under its top left.
             ReadBackgroundPictureAhead();
-            // The whole window decides its monitor, as the platform decides it.
-            EXPECT_EQ(askedPlace.left, 40);
-            EXPECT_EQ(askedPlace.top, 30);
-            EXPECT_EQ(askedPlace.right, 340);
-            EXPECT_EQ(askedPlace.bottom, 230);
         }
         // The window on that monitor, in the pixels it has there.
         Put("Window", "Width", std::to_string(MulDiv(300, static_cast<int>(dpi), 96)));

@@ -39,16 +39,46 @@ long long Overlap(const PixelRect& Rect, const MonitorArea& Monitor)
     return Overlap(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, Monitor);
 }
 
+long long Area(const PixelRect& Rect)
+{
+    return (static_cast<long long>(Rect.Right) - Rect.Left) *
+           (static_cast<long long>(Rect.Bottom) - Rect.Top);
+}
+
 // How much of the rectangle lies on the monitors together.
 long long OnMonitors(const PixelRect& Rect, std::span<const MonitorArea> Monitors)
 {
     long long area = 0;
     for (const MonitorArea& monitor : Monitors)
         area += Overlap(Rect, monitor);
-    const long long whole = (static_cast<long long>(Rect.Right) - Rect.Left) *
-                            (static_cast<long long>(Rect.Bottom) - Rect.Top);
     // Mirrored monitors overlap each other.
-    return std::min(area, whole);
+    return std::min(area, Area(Rect));
+}
+
+// A kept place found again on the monitors, and the DPI it is chosen at: the monitor's where one
+// holds it, else the DPI its pixels were read at.
+struct FoundPlace {
+    ScreenPlace place;
+    int chosenDpi;
+};
+
+FoundPlace FindKept(int Left, int Top, int Width, int Height, int SavedDpi, int SystemDpi,
+                    std::span<const MonitorArea> Monitors)
+{
+    const auto at = [&](int Dpi) {
+        const int x = ScaleToDpi(Left, Dpi);
+        const int y = ScaleToDpi(Top, Dpi);
+        const PixelRect rect{x, y, SumWithin(x, ScaleToDpi(Width, Dpi)),
+                             SumWithin(y, ScaleToDpi(Height, Dpi))};
+        const MonitorArea* monitor =
+            MonitorOfWindow(rect.Left, rect.Top, rect.Right, rect.Bottom, Monitors);
+        const bool held = monitor && Overlap(rect, *monitor) > 0;
+        return FoundPlace{{x, y, monitor ? monitor->Dpi : SystemDpi}, held ? monitor->Dpi : Dpi};
+    };
+    if (SavedDpi > 0)
+        if (const FoundPlace found = at(SavedDpi); found.chosenDpi == SavedDpi)
+            return found;
+    return at(SystemDpi);
 }
 
 // Where a window of Width x Height pixels goes on a work area: as near to Left, Top as it wholly
@@ -99,18 +129,7 @@ const MonitorArea* MonitorOfWindow(int Left, int Top, int Right, int Bottom,
 ScreenPlace PlaceOnScreen(int Left, int Top, int Width, int Height, int SavedDpi, int SystemDpi,
                           std::span<const MonitorArea> Monitors)
 {
-    const auto at = [&](int Dpi) {
-        const int x = ScaleToDpi(Left, Dpi);
-        const int y = ScaleToDpi(Top, Dpi);
-        const MonitorArea* monitor =
-            MonitorOfWindow(x, y, SumWithin(x, ScaleToDpi(Width, Dpi)),
-                            SumWithin(y, ScaleToDpi(Height, Dpi)), Monitors);
-        return ScreenPlace{x, y, monitor ? monitor->Dpi : SystemDpi};
-    };
-    if (SavedDpi > 0)
-        if (const ScreenPlace place = at(SavedDpi); place.Dpi == SavedDpi)
-            return place;
-    return at(SystemDpi);
+    return FindKept(Left, Top, Width, Height, SavedDpi, SystemDpi, Monitors).place;
 }
 
 std::string DpiPlace(int Left, int Top)
@@ -131,7 +150,17 @@ void WindowPlaces::Choose(int Left, int Top, int Width, int Height, int Dpi,
     width_ = Width;
     height_ = Height;
     dpi_ = Dpi > 0 ? Dpi : DefaultPixelsPerInch;
-    visible_ = OnMonitors(Rect(), Monitors);
+    const long long visible = OnMonitors(Rect(), Monitors);
+    visible_ = visible > 0 ? visible : Area(Rect());
+}
+
+ScreenPlace WindowPlaces::ChooseKept(const WindowBounds& Kept, int SavedDpi, int SystemDpi,
+                                     std::span<const MonitorArea> Monitors)
+{
+    const FoundPlace found =
+        FindKept(Kept.Left, Kept.Top, Kept.Width, Kept.Height, SavedDpi, SystemDpi, Monitors);
+    Choose(found.place.Left, found.place.Top, Kept.Width, Kept.Height, found.chosenDpi, Monitors);
+    return found.place;
 }
 
 WindowBounds WindowPlaces::Chosen() const
@@ -161,10 +190,8 @@ ScreenPlace WindowPlaces::Shown(std::span<const MonitorArea> Monitors) const
         MonitorOfWindow(chosen.Left, chosen.Top, chosen.Right, chosen.Bottom, Monitors);
     if (!monitor)
         return {left_, top_, dpi_};
-    const long long whole = (static_cast<long long>(chosen.Right) - chosen.Left) *
-                            (static_cast<long long>(chosen.Bottom) - chosen.Top);
     const long long visible = OnMonitors(chosen, Monitors);
-    const bool mostlyOnItsMonitor = 2 * Overlap(chosen, *monitor) > whole;
+    const bool mostlyOnItsMonitor = 2 * Overlap(chosen, *monitor) > Area(chosen);
     if (mostlyOnItsMonitor || (visible > 0 && visible >= visible_))
         return {left_, top_, monitor->Dpi};
     const PixelRect pushed = IntoWorkArea(left_, top_, ScaleToDpi(width_, monitor->Dpi),

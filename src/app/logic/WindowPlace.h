@@ -48,9 +48,10 @@ const MonitorArea* MonitorOfWindow(int Left, int Top, int Right, int Bottom,
 
 // The place of a window whose bounds were kept as Left, Top, Width and Height at SavedDpi (0: not
 // kept, a file of an older version), read while the system DPI is SystemDpi. Taken at SavedDpi
-// where the monitor that the window would stand on at that DPI has that DPI; otherwise (an older
-// file, or a monitor whose scale has changed) read at the system DPI as before. The DPI is then
-// that of the monitor the window stands on.
+// where the monitor that holds the window at that DPI has that DPI, and where no monitor holds it
+// (its monitor is away: the pixels are kept for its return); read at the system DPI only where a
+// monitor holds it at another DPI (its scale has changed), or in an older file. The DPI is then
+// that of the monitor the window stands on, or is nearest to.
 ScreenPlace PlaceOnScreen(int Left, int Top, int Width, int Height, int SavedDpi, int SystemDpi,
                           std::span<const MonitorArea> Monitors);
 
@@ -70,8 +71,15 @@ class WindowPlaces {
 public:
     // The user put the window with its top left at Left, Top (pixels), Width x Height in layout
     // values shown at Dpi, while the monitors were these.
+    // A place on no monitor (its monitor away) counts as wholly shown when it was chosen: only a
+    // fit takes it again, not a sliver.
     void Choose(int Left, int Top, int Width, int Height, int Dpi,
                 std::span<const MonitorArea> Monitors);
+    // Chooses the place that the settings file keeps (layout values at SavedDpi, 0 where the file
+    // keeps none) as PlaceOnScreen finds it on these monitors; one on no monitor keeps the DPI its
+    // pixels were read at. Returns where the window is laid out: its top left, its monitor's DPI.
+    ScreenPlace ChooseKept(const WindowBounds& Kept, int SavedDpi, int SystemDpi,
+                           std::span<const MonitorArea> Monitors);
 
     // The chosen place in layout values at its DPI.
     WindowBounds Chosen() const;

@@ -171,14 +171,17 @@ TEST(WindowPlace, NumbersAtTheIntegerLimitsAreWorkedOutAndHeldWithinReach)
 }
 
 // The displays change step by step (a dock, a monitor switched off and on, a resolution or scale
-// change): each step shows the clock where that layout lets it be, and the place the user chose is
-// kept throughout, so the clock goes back when the layout does.
+// change), or the clock is closed and started again on another layout: each step shows the clock
+// where that layout lets it be, and the place the user chose is kept throughout, so the clock goes
+// back when the layout does.
 TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
 {
     using Layout = std::vector<MonitorArea>;
     const MonitorArea main{0, 0, 1920, 1080, 96, {0, 0, 1920, 1040}};
     const Layout one{main};
     const Layout two{main, {1920, 0, 3840, 1080, 96}};
+    // The second monitor narrowed to a strip that the clock chosen at 2500 overlaps by 10 pixels.
+    const Layout strip{main, {1920, 0, 2510, 1080, 96}};
     const Layout narrow{{0, 0, 1280, 1024, 96, {0, 0, 1280, 984}}};
     const Layout leftOfMain{{-1920, 0, 0, 1080, 96}, main};
     const Layout mixed{main, {1920, 0, 4800, 1620, 144}};
@@ -187,6 +190,8 @@ TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
     struct Step {
         const Layout* layout;
         ScreenPlace shown;
+        // Closed on the layout before and started again on this one, at the main monitor's DPI.
+        bool restarted = false;
     };
     struct Sequence {
         const char* name;
@@ -237,6 +242,18 @@ TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
          &one,
          {5000, 3000, 96},
          {{&one, {1758, 918, 96}}, {&two, {3678, 958, 96}}}},
+        {"on a 144-dpi second monitor, started without it: its pixels kept for its return",
+         &mixed,
+         {3000, 500, 144},
+         {{&one, {1758, 500, 96}, true},
+          {&mixed, {3000, 500, 144}},
+          {&one, {1758, 500, 96}, true},
+          {&one, {1758, 500, 96}, true},
+          {&mixed, {3000, 500, 144}, true}}},
+        {"started without its monitor, which comes back as a strip: no fit",
+         &two,
+         {2500, 300, 96},
+         {{&one, {1758, 300, 96}, true}, {&strip, {2348, 300, 96}}, {&two, {2500, 300, 96}}}},
     };
     for (const Sequence& sequence : sequences) {
         WindowPlaces places;
@@ -244,7 +261,15 @@ TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
                       *sequence.chosenOn);
         const WindowBounds chosen = places.Chosen();
         int step = 0;
+        const Layout* last = sequence.chosenOn;
         for (const Step& s : sequence.steps) {
+            if (s.restarted) {
+                int dpi = 0;
+                const WindowBounds kept = places.Kept(*last, dpi);
+                places = WindowPlaces{};
+                places.ChooseKept(kept, dpi, DefaultPixelsPerInch, *s.layout);
+            }
+            last = s.layout;
             const ScreenPlace shown = places.Shown(*s.layout);
             ++step;
             EXPECT_EQ(shown.Left, s.shown.Left) << sequence.name << ", step " << step;

@@ -1,6 +1,8 @@
 #include "app/Main.h"
 
 #include "app/About.h"
+#include "app/AlarmTexts.h"
+#include "app/Alarms.h"
 #include "app/LineStyle.h"
 #include "app/Option.h"
 #include "app/StartAtLogon.h"
@@ -90,6 +92,8 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 {
     StartupMark("frmMain constructor");
     BeginLayout();
+    // First: the window's messages are handed to it from the start.
+    Alarms1 = new TAlarms(this);
     SetName("frmMain");
     SetBorderStyle(bsNone);
     SetCaption("QIM");
@@ -104,6 +108,11 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TMenuItem* root = PopupMenu1->Items();
     pomBGC = NewMenuItem(root, u8"背景変更(&B)", &TfrmMain::pomBGCClick);
     pomOption = NewMenuItem(root, u8"表示設定(&O)", &TfrmMain::pomOptionClick);
+    Alarms1->RunModal = [this](const std::function<void()>& Dialog) { RunModal(Dialog); };
+    pomAlarm = NewMenuItem(root, AlarmText::AlarmMenu);
+    pomAlarm->OnClick = [this](TObject*) { Alarms1->EditAlarms(); };
+    pomTimer = NewMenuItem(root, AlarmText::TimerMenu);
+    Alarms1->AddTimerItems(pomTimer);
     pomWindow = NewMenuItem(root, u8"ウィンドウ(&W)");
     pomGSA = NewMenuItem(pomWindow, u8"画像サイズに合わせる", &TfrmMain::pomGSAClick);
     pom75 = NewMenuItem(pomWindow, u8"縦横を75%にする", &TfrmMain::pom75Click);
@@ -174,6 +183,9 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TrayIcon1->SetVisible(true);
     TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
     TrayIcon1->OnMouseMove = std::bind_front(&TfrmMain::TrayIcon1MouseMove, this);
+    TrayIcon1->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        Alarms1->StopSound();
+    };
 
     ScreenWatch1 = new TScreenWatch(this);
     ScreenWatch1->OnChange = [this](TObject*) { UpdateTicking(Visible()); };
@@ -252,6 +264,7 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         // Where the press was on the screen, in pixels: the pointer may have moved on since.
         pressPoint_ = POINT{static_cast<short>(LOWORD(LParam)), static_cast<short>(HIWORD(LParam))};
         ::ClientToScreen(Handle(), &pressPoint_);
+        Alarms1->StopSound();
         break;
     case WM_CAPTURECHANGED:
         // Another window took the mouse: no button release will come to end the drag.
@@ -282,12 +295,14 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_TIMECHANGE:
         // The clock was set or the time zone changed: the lines and the aim are out of date.
         Timer1Timer(this);
+        Alarms1->TimeChanged();
         break;
     case WM_POWERBROADCAST:
         // After sleep the timer's aim lies in the past, and the displays may be others.
         if (WParam == PBT_APMRESUMEAUTOMATIC || WParam == PBT_APMRESUMESUSPEND) {
             Timer1Timer(this);
             DisplaysChanged();
+            Alarms1->Resumed();
         }
         break;
     case WM_ENDSESSION:
@@ -399,6 +414,7 @@ void TfrmMain::ReadSettings()
     applied("Clock", "Format");
     SetTimeZone(ini.ReadText("Clock", "TimeZone", ""));
     applied("Clock", "TimeZone");
+    Alarms1->Read(ini);
     readLine("IT", shlIT, ITLineTop);
     shlIT->SetVisible(ini.ReadBool("IT", "Visible", true));
     applied("IT", "Visible");
@@ -666,7 +682,7 @@ std::string TfrmMain::TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Loc
         tip += '\n' + InternetTimeLine(Universal, beatDecimals_);
     if (ClickThrough())
         tip += Utf8(u8"\nクリック透過中 (このアイコンのメニューで解除)");
-    return tip;
+    return tip + Alarms1->TimerTip();
 }
 
 void TfrmMain::TrayIcon1MouseMove(TObject*, TShiftState, int, int)
@@ -782,6 +798,7 @@ void TfrmMain::PopupMenu1Popup(TObject*)
 {
     // The registry holds the truth: another copy, or the user, may have changed it since.
     pomStartup->SetChecked(StartsAtLogon());
+    Alarms1->UpdateTimerMenu();
 }
 
 void TfrmMain::pomStartupClick(TObject*)
@@ -874,6 +891,7 @@ void TfrmMain::SetTimeZone(std::string Key)
     // A zone that is no longer on the system shows local time; its name is kept.
     timeZone_ = FindTimeZone(Key);
     timeZoneKey_ = std::move(Key);
+    Alarms1->SetZone(timeZoneKey_);
 }
 
 bool TfrmMain::InTimeZone(const SYSTEMTIME& Universal, SYSTEMTIME& Local) const

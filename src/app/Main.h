@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class TAlarms;
 class TIniFile;
 
 class TfrmMain final : public TForm {
@@ -32,6 +33,8 @@ public:
     TPopupMenu* PopupMenu1;
     TMenuItem* pomBGC;
     TMenuItem* pomOption;
+    TMenuItem* pomAlarm;
+    TMenuItem* pomTimer;
     TMenuItem* pomWindow;
     TMenuItem* pomGSA;
     TMenuItem* pom75;
@@ -64,6 +67,8 @@ public:
     std::function<std::vector<MonitorArea>()> MonitorLayout;
     // Whether a full-screen window covers the clock's monitor: the clock steps behind it.
     TForegroundWatch* ForegroundWatch1;
+    // The alarms, the timers and the chime.
+    TAlarms* Alarms1;
 
     // True while a left-button drag of the window or of a line is in progress.
     bool Dragging = false;

@@ -31,8 +31,10 @@ PY
 wav_windows="Z:${wav//\//\\}"
 
 # Each opening of the WAV file, as the Unix time it was seen at, one a line, in $work/opens.
-inotifywait -m -e open --format '%e' "$wav" 2>"$work/inotify" |
-    while read -r _; do date +%s.%N; done >"$work/opens" &
+mkfifo "$work/events"
+inotifywait -m -e open --format '%e' "$wav" >"$work/events" 2>"$work/inotify" 9>&- &
+running+=("$!")
+while read -r _; do date +%s.%N; done <"$work/events" >"$work/opens" 9>&- &
 running+=("$!")
 until grep -q 'Watches established' "$work/inotify"; do sleep 0.05; done
 opens() { wc -l <"$work/opens"; }

@@ -53,7 +53,7 @@ timeout --kill-after=30s 60m ctest --preset windows -LE desktop "${ctest_args[@]
 english_set='^(Environment\.CodePageIsTheRunsOwn|Environment\.TopLevel|TextConversion|'
 english_set+='PathParts|IniFiles|ForeignFolder|ReadableTest|ClockWindowTest|ClockTray|OptionTest|'
 english_set+='AboutTest|FontCatalogue|FontEnumProc|FontNameComboBox|SettingsTest|PictureTest|'
-english_set+='LineText|TimeZone|ClickThrough|'
+english_set+='LineText|TimeZone|ClickThrough|AlarmTest|AlarmSound|'
 english_set+='e2e\.ForeignFolder|e2e\.SettingsFile\.(FirstClose|SavedState|AFailedWriteShows))'
 # The system's own formats and font sets differ there by design: the time in its 12-hour format,
 # a Japanese face enumerated first in its Western character set.

@@ -1,6 +1,8 @@
 #include "app/Main.h"
 
 #include "app/About.h"
+#include "app/AlarmTexts.h"
+#include "app/Alarms.h"
 #include "app/LineStyle.h"
 #include "app/Option.h"
 #include "app/SettingsKeys.h"
@@ -43,6 +45,8 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
 {
     StartupMark("frmMain constructor");
     BeginLayout();
+    // First: the window's messages are handed to it from the start.
+    Alarms1 = new TAlarms(this);
     SetName("frmMain");
     SetBorderStyle(bsNone);
     SetCaption("QIM");
@@ -57,6 +61,11 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TMenuItem* root = PopupMenu1->Items();
     pomBGC = NewMenuItem(root, u8"背景変更(&B)", &TfrmMain::pomBGCClick);
     pomOption = NewMenuItem(root, u8"表示設定(&O)", &TfrmMain::pomOptionClick);
+    Alarms1->RunModal = [this](const std::function<void()>& Dialog) { RunModal(Dialog); };
+    pomAlarm = NewMenuItem(root, AlarmText::AlarmMenu);
+    pomAlarm->OnClick = [this](TObject*) { Alarms1->EditAlarms(); };
+    pomTimer = NewMenuItem(root, AlarmText::TimerMenu);
+    Alarms1->AddTimerItems(pomTimer);
     pomWindow = NewMenuItem(root, u8"ウィンドウ(&W)");
     pomGSA = NewMenuItem(pomWindow, u8"画像サイズに合わせる", &TfrmMain::pomGSAClick);
     pom75 = NewMenuItem(pomWindow, u8"縦横を75%にする", &TfrmMain::pom75Click);
@@ -128,6 +137,9 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TrayIcon1->SetVisible(true);
     TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
     TrayIcon1->OnMouseMove = std::bind_front(&TfrmMain::TrayIcon1MouseMove, this);
+    TrayIcon1->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        Alarms1->StopSound();
+    };
 
     ScreenWatch1 = new TScreenWatch(this);
     ScreenWatch1->OnChange = [this](TObject*) { UpdateTicking(Visible()); };
@@ -197,6 +209,7 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         // Where the press was on the screen, in pixels: the pointer may have moved on since.
         pressPoint_ = POINT{static_cast<short>(LOWORD(LParam)), static_cast<short>(HIWORD(LParam))};
         ::ClientToScreen(Handle(), &pressPoint_);
+        Alarms1->StopSound();
         break;
     case WM_CAPTURECHANGED:
         // Another window took the mouse: no button release will come to end the drag.
@@ -229,12 +242,14 @@ LRESULT TfrmMain::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         // the year are out of date.
         zoneClock_.TimeChanged();
         Timer1Timer(this);
+        Alarms1->TimeChanged();
         break;
     case WM_POWERBROADCAST:
         // After sleep the timer's aim lies in the past, and the displays may be others.
         if (WParam == PBT_APMRESUMEAUTOMATIC || WParam == PBT_APMRESUMESUSPEND) {
             Timer1Timer(this);
             placement_->DisplaysChanged();
+            Alarms1->Resumed();
         }
         break;
     case WM_ENDSESSION:
@@ -335,6 +350,7 @@ void TfrmMain::ReadSettings()
     readKeys_.Add({TSetting::TimeFormat});
     SetTimeZone(settings.Text(TSetting::TimeZone));
     readKeys_.Add({TSetting::TimeZone});
+    Alarms1->Read(ini);
     readLine(BeatLineKeys, shlIT);
     shlIT->SetVisible(settings.Bool(TSetting::BeatVisible));
     readKeys_.Add({TSetting::BeatVisible});
@@ -502,7 +518,7 @@ std::string TfrmMain::TrayTip(const TClockReading& Now) const
     tip += LongDate(Now.Local) + '\n' + TimeLineText(Now.Local);
     if (shlIT->Visible())
         tip += '\n' + InternetTimeLine(Now.Universal, beatDecimals_);
-    return tip;
+    return tip + Alarms1->TimerTip();
 }
 
 void TfrmMain::TrayIcon1MouseMove(TObject*, TShiftState, int, int)
@@ -607,6 +623,7 @@ void TfrmMain::PopupMenu1Popup(TObject*)
 {
     // The registry holds the truth: another copy, or the user, may have changed it since.
     pomStartup->SetChecked(StartsAtLogon());
+    Alarms1->UpdateTimerMenu();
 }
 
 void TfrmMain::pomStartupClick(TObject*)
@@ -692,6 +709,12 @@ void TfrmMain::pomOptionClick(TObject*)
     if (Timer1->Enabled())
         Timer1Timer(this);
     GrowToShowLines(fitted);
+}
+
+void TfrmMain::SetTimeZone(std::string Key)
+{
+    zoneClock_.SetZone(Key);
+    Alarms1->SetZone(zoneClock_.Key());
 }
 
 void TfrmMain::SetBeatDecimals(int Decimals)

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+class TAlarms;
 class TIniFile;
 
 class TfrmMain final : public TForm {
@@ -33,6 +34,8 @@ public:
     TPopupMenu* PopupMenu1;
     TMenuItem* pomBGC;
     TMenuItem* pomOption;
+    TMenuItem* pomAlarm;
+    TMenuItem* pomTimer;
     TMenuItem* pomWindow;
     TMenuItem* pomGSA;
     TMenuItem* pom75;
@@ -60,6 +63,8 @@ public:
     TScreenWatch* ScreenWatch1;
     // Whether a full-screen window covers the clock's monitor: the clock steps behind it.
     TForegroundWatch* ForegroundWatch1;
+    // The alarms, the timers and the chime.
+    TAlarms* Alarms1;
 
     // True while a left-button drag of the window or of a line is in progress.
     bool Dragging = false;
@@ -119,7 +124,7 @@ public:
     // system does not know is kept, and the line shows local time.
     const std::string& TimeZoneKey() const { return zoneClock_.Key(); }
     bool TimeZoneFound() const { return zoneClock_.Found(); }
-    void SetTimeZone(std::string Key) { zoneClock_.SetZone(std::move(Key)); }
+    void SetTimeZone(std::string Key);
     // The Internet Time line's decimals: 0 or 2; any other value is taken as 0.
     int BeatDecimals() const { return beatDecimals_; }
     void SetBeatDecimals(int Decimals);

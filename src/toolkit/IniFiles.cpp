@@ -170,6 +170,26 @@ void TIniFile::WriteText(std::string_view Section, std::string_view Ident, std::
         WriteString(Section, exactIdent, "");
 }
 
+std::vector<std::string> TIniFile::SectionNames() const
+{
+    Load();
+    std::vector<std::string> names = IniSectionNames(text_, utf16_ ? NoLeadBytes : IsCp932LeadByte);
+    for (std::string& name : names)
+        name = Decode(name);
+    return names;
+}
+
+void TIniFile::EraseSection(std::string_view Section)
+{
+    Load();
+    std::string erased =
+        IniEraseSection(text_, Encode(Section), utf16_ ? NoLeadBytes : IsCp932LeadByte);
+    if (erased == text_)
+        return;
+    text_ = std::move(erased);
+    changed_ = true;
+}
+
 void TIniFile::UpdateFile()
 {
     if (!changed_)

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TIniFile : public TObject {
 public:
@@ -45,6 +46,11 @@ public:
     std::string ReadText(std::string_view Section, std::string_view Ident,
                          std::string_view Default) const;
     void WriteText(std::string_view Section, std::string_view Ident, std::string_view Value);
+
+    // The names of the file's sections in file order, as written (a name may come twice).
+    std::vector<std::string> SectionNames() const;
+    // Removes every section of that name with all its lines.
+    void EraseSection(std::string_view Section);
 
     // The file is there but could not be read (held locked past a short wait, refused, or left by
     // a replace cut short under a name it cannot be moved back from): its values are the

@@ -1,6 +1,7 @@
 #include "ClockMenu.h"
 
 #include "support/WindowTest.h"
+#include "toolkit/SysUtils.h"
 
 #include <algorithm>
 #include <iterator>
@@ -73,7 +74,11 @@ void PressInMenu(WORD key)
     PostKey(ShownMenuWindow(), key);
 }
 
-std::optional<MENUITEMINFOW> ShownMenuItem(std::wstring_view caption)
+namespace {
+
+// Each item of every shown menu of this process, with its caption, until `found` takes one.
+std::optional<MENUITEMINFOW> FindShownItem(
+    const std::function<bool(const MENUITEMINFOW&, std::wstring_view)>& found)
 {
     HWND window = nullptr;
     while ((window = FindWindowExW(nullptr, window, L"#32768", nullptr))) {
@@ -89,13 +94,31 @@ std::optional<MENUITEMINFOW> ShownMenuItem(std::wstring_view caption)
             info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
             info.dwTypeData = text;
             info.cch = static_cast<UINT>(std::size(text));
-            if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) && caption == text) {
+            if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) && found(info, text)) {
                 info.dwTypeData = nullptr;
                 return info;
             }
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<MENUITEMINFOW> ShownMenuItem(std::wstring_view caption)
+{
+    return FindShownItem(
+        [caption](const MENUITEMINFOW&, std::wstring_view text) { return text == caption; });
+}
+
+std::vector<std::string> ShownMenuCaptions()
+{
+    std::vector<std::string> captions;
+    FindShownItem([&](const MENUITEMINFOW&, std::wstring_view text) {
+        captions.push_back(Utf8(text));
+        return false;
+    });
+    return captions;
 }
 
 std::vector<std::function<void()>> ChooseOpacity(int percent)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ void PressInMenu(WORD key);
 // The item with this caption in any shown menu of this process (fType, fState); none if no shown
 // menu has it.
 std::optional<MENUITEMINFOW> ShownMenuItem(std::wstring_view caption);
+// The captions of every shown menu of this process, access key marks included.
+std::vector<std::string> ShownMenuCaptions();
 
 // The menu steps that choose "不透明度(&T)" and its item of this opacity.
 std::vector<std::function<void()>> ChooseOpacity(int percent);

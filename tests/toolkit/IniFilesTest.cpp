@@ -481,6 +481,31 @@ TEST(IniFiles, AUtf16FileIsReadAndWrittenBackAsUtf16)
     EXPECT_EQ(ReadAll(ours), ReadAll(theirs));
 }
 
+// The alarm sections are listed and removed whole, in either encoding, as the profile functions
+// remove a section: its header and lines up to the next header, every section of that name.
+TEST(IniFiles, ListsAndErasesSectionsInEitherEncoding)
+{
+    const TempFolder folder;
+    const std::string cp932 = folder.File("cp932.ini");
+    const std::string utf16 = folder.File("utf16.ini");
+    WriteAll(cp932, Cp932(u8"[Alarm1]\r\nMessage=会議\r\n[時計]\r\nA=1\r\n[alarm1]\r\nB=2\r\n"
+                          u8"[Alarm2]\r\nTime=7:30\r\n"));
+    WriteAll(utf16, Utf16File(L"[Alarm1]\r\nMessage=会議\r\n[時計]\r\nA=1\r\n[alarm1]\r\nB=2\r\n"
+                              L"[Alarm2]\r\nTime=7:30\r\n"));
+    for (const std::string& path : {cp932, utf16}) {
+        SCOPED_TRACE(path);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"Alarm1", Utf8(u8"時計"), "alarm1",
+                                                                "Alarm2"}));
+        ini.EraseSection("ALARM1");
+        ini.EraseSection("Timer1");
+        EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{Utf8(u8"時計"), "Alarm2"}));
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadAll(cp932), Cp932(u8"[時計]\r\nA=1\r\n[Alarm2]\r\nTime=7:30\r\n"));
+    EXPECT_EQ(ReadAll(utf16), Utf16File(L"[時計]\r\nA=1\r\n[Alarm2]\r\nTime=7:30\r\n"));
+}
+
 // Files edited by hand read as the profile functions read them, value for value.
 TEST(IniFiles, ReadsHandEditedFilesAsTheProfileFunctionsDo)
 {

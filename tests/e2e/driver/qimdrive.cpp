@@ -21,13 +21,19 @@
 //                        session warm so that each test process starts quickly
 //   qimdrive display W H change the display's resolution to W x H pixels (in a Wine virtual
 //                        desktop, its size): 0 done, 1 refused
+//   qimdrive notices [ms] wait for a visible window of the clock's process other than the clock
+//                        (an alarm's notice) and print one line for each: its title in UTF-8,
+//                        its extended styles, whether it is the foreground window, and when it
+//                        was first seen (milliseconds of the Unix epoch); 1 if none came
 //   qimdrive --desktop NAME COMMAND ...  the same commands in the desktop NAME (a Wine virtual
 //                        desktop), joined by this process's thread; 1 if there is no such desktop
 #include "support/WindowTest.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -304,6 +310,61 @@ bool joinDesktop(const char* name)
     return true;
 }
 
+// The visible top-level windows of the clock's process, the clock's own and its application
+// window left out.
+std::vector<HWND> noticeWindows()
+{
+    const std::vector<HWND> clocks = qimWindows(false);
+    if (clocks.empty())
+        return {};
+    DWORD process = 0;
+    GetWindowThreadProcessId(clocks.front(), &process);
+    struct Found {
+        DWORD process;
+        const std::vector<HWND>* clocks;
+        std::vector<HWND> windows;
+    } found{process, &clocks, {}};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& found = *reinterpret_cast<Found*>(param);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            // Menus and tooltips are no notices.
+            if (process == found.process && IsWindowVisible(window) && name[0] != L'#' &&
+                std::wcscmp(name, L"tooltips_class32") != 0 &&
+                std::find(found.clocks->begin(), found.clocks->end(), window) ==
+                    found.clocks->end())
+                found.windows.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+}
+
+int commandNotices(DWORD timeoutMs)
+{
+    if (!waitFor(timeoutMs, [] { return !noticeWindows().empty(); }))
+        return 1;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const unsigned long long seen =
+        ((static_cast<unsigned long long>(now.dwHighDateTime) << 32 | now.dwLowDateTime) -
+         116444736000000000ull) /
+        10000;
+    for (HWND window : noticeWindows()) {
+        wchar_t title[256] = {};
+        GetWindowTextW(window, title, 256);
+        char utf8[1024] = {};
+        WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
+        std::printf("title=%s exstyle=0x%lx foreground=%d seen=%llu\n", utf8,
+                    static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)),
+                    GetForegroundWindow() == window ? 1 : 0, seen);
+    }
+    return 0;
+}
+
 DWORD timeoutArgument(int argc, char** argv)
 {
     return argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : kDefaultTimeoutMs;
@@ -335,6 +396,8 @@ int main(int argc, char** argv)
         return commandKeep();
     if (std::strcmp(command, "tray") == 0)
         return commandTray(timeoutArgument(argc, argv));
+    if (std::strcmp(command, "notices") == 0)
+        return commandNotices(timeoutArgument(argc, argv));
     if (std::strcmp(command, "drag") == 0)
         return commandDrag(argc > 2 ? std::atoi(argv[2]) : 12);
     if (std::strcmp(command, "display") == 0 && argc > 3)

@@ -151,11 +151,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     Timer1->SetName("Timer1");
     Timer1->SetInterval(500);
     Timer1->SetOnTimer([this](TObject* Sender) {
-        // Wine under a window manager tells of no foreground change of another program while this
-        // one is inactive: each tick looks as well, so that a full-screen window covers the clock
-        // within a tick all the same.
-        ForegroundWatch1->Check();
-        if (Timer1->Enabled())
+        if (ticking_->TickDue())
             Timer1Timer(Sender);
     });
 
@@ -175,9 +171,9 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     TrayIcon1->OnDblClick = std::bind_front(&TfrmMain::TrayIcon1DblClick, this);
     TrayIcon1->OnMouseMove = std::bind_front(&TfrmMain::TrayIcon1MouseMove, this);
 
-    ScreenWatch1 = new TScreenWatch(this);
-    ScreenWatch1->OnChange = [this](TObject*) { UpdateTicking(Visible()); };
-    ScreenWatch1->OnConnect = [this](TObject*) { DisplaysChanged(); };
+    ticking_ = new TClockTicking(this, this, Timer1);
+    ticking_->OnSeen = [this](TObject*) { Timer1Timer(this); };
+    ticking_->OnSessionConnect = [this](TObject*) { DisplaysChanged(); };
 
     PlaceTimer = new TTimer(this);
     PlaceTimer->SetName("PlaceTimer");
@@ -189,11 +185,6 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
         if (Visible() && !Dragging)
             ShowAtChosenPlace();
     });
-    ForegroundWatch1 = new TForegroundWatch(this, this);
-    ForegroundWatch1->OnChange = [this](TObject*) {
-        StepAside();
-        UpdateTicking(Visible());
-    };
     StartupMark("frmMain components");
     EndLayout();
 }
@@ -314,7 +305,7 @@ void TfrmMain::FormCreate(TObject*)
     StartupMark("FormCreate: settings");
     Timer1Timer(this);
     // Started where nobody sees it (a locked or disconnected session): it waits for the session.
-    UpdateTicking(true);
+    ticking_->Update(true);
     StartupMark("FormCreate: first tick");
 }
 
@@ -557,6 +548,8 @@ void TfrmMain::ShowAtChosenPlace()
                      ScaleValue(chosen.Height), SWP_NOZORDER | SWP_NOACTIVATE);
     else
         SetBounds(UnscaleValue(place.Left), UnscaleValue(place.Top), chosen.Width, chosen.Height);
+    // On another monitor, the clock may have left a full-screen window or come under one.
+    ticking_->CoverMayHaveChanged();
 }
 
 void TfrmMain::Timer1Timer(TObject*)
@@ -639,26 +632,6 @@ std::string TfrmMain::TimeLineText(const SYSTEMTIME& Local) const
     return locale_.TimeLine(timePattern_, Local);
 }
 
-void TfrmMain::UpdateTicking(bool Shown)
-{
-    const bool seen = Shown && ScreenWatch1->Seen() && !ForegroundWatch1->FullScreen();
-    if (seen == Timer1->Enabled())
-        return;
-    Timer1->SetEnabled(seen);
-    if (seen)
-        Timer1Timer(this);
-}
-
-void TfrmMain::StepAside()
-{
-    // "Always on top" and its mark stay as the user set them: only the z-order changes.
-    if (FormStyle() != fsStayOnTop || !HandleAllocated())
-        return;
-    const HWND cover = ForegroundWatch1->Cover();
-    SetWindowPos(Handle(), cover ? cover : HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
 std::string TfrmMain::TrayTip(const SYSTEMTIME& Universal, const SYSTEMTIME& Local) const
 {
     std::string tip = "QIM\n" + LongDate(Local) + '\n' + TimeLineText(Local);
@@ -735,11 +708,11 @@ void TfrmMain::pomVisibleClick(TObject*)
     if (Visible()) {
         SetWindowState(wsMinimized);
         SetVisible(false);
-        UpdateTicking(false);
+        ticking_->Update(false);
         pomVisible->SetCaption(Utf8(u8"表示(&V)"));
     } else {
         // The lines hold the time of now before the window shows them.
-        UpdateTicking(true);
+        ticking_->Update(true);
         // Kept while hidden: a minimised window's bounds are those it is restored to. The
         // displays may have changed meanwhile.
         ShowAtChosenPlace();

@@ -1,6 +1,7 @@
 #pragma once
 // The clock window: the picture, the two clock lines, the context menu and the clock tick.
 
+#include "app/ClockTicking.h"
 #include "app/LineText.h"
 #include "app/TimeZone.h"
 #include "app/logic/WindowPlace.h"
@@ -8,10 +9,8 @@
 #include "controls/TrayIcon.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/ExtCtrls.h"
-#include "toolkit/ForegroundWatch.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Menus.h"
-#include "toolkit/ScreenWatch.h"
 
 #include <array>
 #include <functional>
@@ -55,15 +54,11 @@ public:
     TTimer* Timer1;
     TOpenPictureDialog* OpenPictureDialog1;
     TTrayIcon* TrayIcon1;
-    // Whether the session is active and a display on: the clock ticks only while it can be seen.
-    TScreenWatch* ScreenWatch1;
     // Runs once after the last of a burst of display changes, to place the clock for the layout
     // they leave.
     TTimer* PlaceTimer;
     // The monitors as they are now; the system's unless set (tests give layouts of their own).
     std::function<std::vector<MonitorArea>()> MonitorLayout;
-    // Whether a full-screen window covers the clock's monitor: the clock steps behind it.
-    TForegroundWatch* ForegroundWatch1;
 
     // True while a left-button drag of the window or of a line is in progress.
     bool Dragging = false;
@@ -130,6 +125,9 @@ public:
     // The two lines as shown, one a line, for assistive technology.
     std::string AccessibleValue() const override;
 
+    // What decides whether the clock ticks, and steps it behind a full-screen window.
+    TClockTicking* Ticking() const { return ticking_; }
+
 protected:
     void CreateParams(TCreateParams& Params) override;
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
@@ -161,11 +159,6 @@ private:
     void ShowAtChosenPlace();
     // How far the pointer has moved on the screen since the press, in pixels.
     POINT DragTravel() const;
-    // Runs Timer1 only while the clock can be seen: Shown, in an active session, on a display
-    // that is on, not covered by a full-screen window. A clock that comes into sight ticks at once.
-    void UpdateTicking(bool Shown);
-    // A clock on top goes behind a full-screen window on its monitor, and back on top after it.
-    void StepAside();
     // Clicks pass through as "クリックを透過(&C)" says, while the tray icon is there to take them
     // back.
     void UpdateClickThrough();
@@ -207,6 +200,7 @@ private:
     bool trayMissing_ = false;
     // When assistive technology was last told of a new value (GetTickCount64).
     ULONGLONG valueNotified_ = 0;
+    TClockTicking* ticking_ = nullptr;
 };
 
 // The opacities the menu offers, in percent.

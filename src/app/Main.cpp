@@ -113,11 +113,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     Timer1->SetName("Timer1");
     Timer1->SetInterval(500);
     Timer1->SetOnTimer([this](TObject* Sender) {
-        // Wine under a window manager tells of no foreground change of another program while this
-        // one is inactive: each tick looks as well, so that a full-screen window covers the clock
-        // within a tick all the same.
-        ForegroundWatch1->Check();
-        if (Timer1->Enabled())
+        if (ticking_->TickDue())
             Timer1Timer(Sender);
     });
 
@@ -141,16 +137,13 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
         Alarms1->StopSound();
     };
 
-    ScreenWatch1 = new TScreenWatch(this);
-    ScreenWatch1->OnChange = [this](TObject*) { UpdateTicking(Visible()); };
-    ScreenWatch1->OnConnect = [this](TObject*) { placement_->DisplaysChanged(); };
+    ticking_ = new TClockTicking(this, this, Timer1);
+    ticking_->OnSeen = [this](TObject*) { Timer1Timer(this); };
+    ticking_->OnSessionConnect = [this](TObject*) { placement_->DisplaysChanged(); };
 
     placement_ = new TClockPlacement(this);
-    ForegroundWatch1 = new TForegroundWatch(this, this);
-    ForegroundWatch1->OnChange = [this](TObject*) {
-        StepAside();
-        UpdateTicking(Visible());
-    };
+    // On another monitor, the clock may have left a full-screen window or come under one.
+    placement_->OnPlaced = [this](TObject*) { ticking_->CoverMayHaveChanged(); };
     StartupMark("frmMain components");
     EndLayout();
 }
@@ -283,7 +276,7 @@ void TfrmMain::FormCreate(TObject*)
     Timer1Timer(this);
     GrowToShowLines(fitted);
     // Started where nobody sees it (a locked or disconnected session): it waits for the session.
-    UpdateTicking(true);
+    ticking_->Update(true);
     StartupMark("FormCreate: first tick");
 }
 
@@ -489,26 +482,6 @@ std::string TfrmMain::TimeLineText(const SYSTEMTIME& Local) const
     return locale_.TimeLine(timePattern_, Local);
 }
 
-void TfrmMain::UpdateTicking(bool Shown)
-{
-    const bool seen = Shown && ScreenWatch1->Seen() && !ForegroundWatch1->FullScreen();
-    if (seen == Timer1->Enabled())
-        return;
-    Timer1->SetEnabled(seen);
-    if (seen)
-        Timer1Timer(this);
-}
-
-void TfrmMain::StepAside()
-{
-    // "Always on top" and its mark stay as the user set them: only the z-order changes.
-    if (FormStyle() != fsStayOnTop || !HandleAllocated())
-        return;
-    const HWND cover = ForegroundWatch1->Cover();
-    SetWindowPos(Handle(), cover ? cover : HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
 std::string TfrmMain::TrayTip(const TClockReading& Now) const
 {
     // The way back from click-through comes before the lines, which the tip's length may cut.
@@ -585,11 +558,11 @@ void TfrmMain::pomVisibleClick(TObject*)
     if (Visible()) {
         SetWindowState(wsMinimized);
         SetVisible(false);
-        UpdateTicking(false);
+        ticking_->Update(false);
         pomVisible->SetCaption(Utf8(u8"表示(&V)"));
     } else {
         // The lines hold the time of now before the window shows them.
-        UpdateTicking(true);
+        ticking_->Update(true);
         placement_->ShowAgain();
         pomVisible->SetCaption(Utf8(u8"非表示(&V)"));
     }

@@ -2,6 +2,7 @@
 // The clock window: the picture, the two clock lines, the context menu and the clock tick.
 
 #include "app/ClockPlacement.h"
+#include "app/ClockTicking.h"
 #include "app/LineText.h"
 #include "app/SettingsKeys.h"
 #include "app/ZoneClock.h"
@@ -9,10 +10,8 @@
 #include "controls/TrayIcon.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/ExtCtrls.h"
-#include "toolkit/ForegroundWatch.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Menus.h"
-#include "toolkit/ScreenWatch.h"
 
 #include <array>
 #include <functional>
@@ -59,10 +58,6 @@ public:
     TTimer* Timer1;
     TOpenPictureDialog* OpenPictureDialog1;
     TTrayIcon* TrayIcon1;
-    // Whether the session is active and a display on: the clock ticks only while it can be seen.
-    TScreenWatch* ScreenWatch1;
-    // Whether a full-screen window covers the clock's monitor: the clock steps behind it.
-    TForegroundWatch* ForegroundWatch1;
     // The alarms, the timers and the chime.
     TAlarms* Alarms1;
 
@@ -132,6 +127,9 @@ public:
     // The two lines as shown, one a line, for assistive technology.
     std::string AccessibleValue() const override;
 
+    // What decides whether the clock ticks, and steps it behind a full-screen window.
+    TClockTicking* Ticking() const { return ticking_; }
+
 protected:
     // The placement lays the window out at the DPI of the monitor it puts it on.
     friend class TClockPlacement;
@@ -152,11 +150,6 @@ private:
     void EndSession();
     // How far the pointer has moved on the screen since the press, in pixels.
     POINT DragTravel() const;
-    // Runs Timer1 only while the clock can be seen: Shown, in an active session, on a display
-    // that is on, not covered by a full-screen window. A clock that comes into sight ticks at once.
-    void UpdateTicking(bool Shown);
-    // A clock on top goes behind a full-screen window on its monitor, and back on top after it.
-    void StepAside();
     // Clicks pass through as "クリックを透過(&C)" says, while the tray icon is there to take them
     // back.
     void UpdateClickThrough();
@@ -191,6 +184,7 @@ private:
     TClockPlacement* placement_ = nullptr;
     // When assistive technology was last told of a new value (GetTickCount64).
     ULONGLONG valueNotified_ = 0;
+    TClockTicking* ticking_ = nullptr;
 };
 
 // The opacities the menu offers, in percent.

@@ -3,22 +3,14 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Forms.h"
 #include "toolkit/OnDemand.h"
-#include "toolkit/SysUtils.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
-#include <vector>
 
 #include <shellapi.h>
 
 namespace {
-
-// Window events carry no context: each goes to every live watch, which knows its own hooks.
-std::vector<TForegroundWatch*>& Watches()
-{
-    static std::vector<TForegroundWatch*> watches;
-    return watches;
-}
 
 TOnDemandLibrary& ShellLibrary()
 {
@@ -38,23 +30,42 @@ bool ExclusiveFullScreen()
     return query && SUCCEEDED(query(&state)) && state == QUNS_RUNNING_D3D_FULL_SCREEN;
 }
 
+bool HasClass(HWND Window, std::initializer_list<std::wstring_view> Names)
+{
+    wchar_t name[32] = {};
+    GetClassNameW(Window, name, static_cast<int>(std::size(name)));
+    return std::ranges::find(Names, std::wstring_view(name)) != Names.end();
+}
+
+// The desktop lies beneath every window: in the foreground it is drawn over nothing.
+bool IsDesktop(HWND Window)
+{
+    return Window == GetDesktopWindow() || Window == GetShellWindow() ||
+           HasClass(Window, {L"Progman", L"WorkerW"});
+}
+
 // The desktop and the shell's own windows fill the monitor without covering anything.
 bool IsShellWindow(HWND Window)
 {
-    if (Window == GetDesktopWindow() || Window == GetShellWindow())
-        return true;
-    wchar_t name[32] = {};
-    GetClassNameW(Window, name, static_cast<int>(std::size(name)));
-    for (std::wstring_view shell :
-         {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
-        if (shell == name)
-            return true;
-    return false;
+    return IsDesktop(Window) || HasClass(Window, {L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"});
 }
 
 UINT CheckMessage()
 {
     static const UINT message = RegisterWindowMessageW(L"TForegroundWatch.Check");
+    return message;
+}
+
+UINT AppBarMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"TForegroundWatch.AppBar");
+    return message;
+}
+
+// Broadcast by a shell that starts, and by one that comes back after a crash.
+UINT TaskbarCreatedMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
     return message;
 }
 
@@ -69,50 +80,36 @@ bool Contains(const RECT& Outer, const RECT& Inner)
 TForegroundWatch::TForegroundWatch(TComponent* AOwner, TWinControl* Window)
     : TComponent(AOwner), window_(Window)
 {
-    Watches().push_back(this);
-    foregroundHook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
-                                      &TForegroundWatch::EventProc, 0, 0, WINEVENT_OUTOFCONTEXT);
-    // A new foreground takes the focus too; Wine tells of nothing else.
-    focusHook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
-                                 &TForegroundWatch::EventProc, 0, 0, WINEVENT_OUTOFCONTEXT);
+    foregroundHook_ =
+        std::make_unique<TWinEventHook>(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, 0, 0,
+                                        [this](DWORD, HWND, LONG) { Check(); });
     if (Application) {
-        static const UINT appBarMessage = RegisterWindowMessageW(L"TForegroundWatch.AppBar");
         applicationHook_ =
             Application->HookMainWindow([this](UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT&) {
-                if (Msg == CheckMessage()) {
+                if (Msg == CheckMessage() || Msg == WM_DISPLAYCHANGE) {
                     Check();
-                } else if (Msg == appBarMessage && WParam == ABN_FULLSCREENAPP) {
+                } else if (Msg == AppBarMessage() && WParam == ABN_FULLSCREENAPP) {
                     // The notice names no window: it is taken for the foreground of the
                     // moment, not for whatever comes to the foreground while it stands.
                     shellFullScreen_ = LParam ? GetForegroundWindow() : nullptr;
                     Check();
-                } else if (Msg == WM_DISPLAYCHANGE) {
+                } else if (Msg == TaskbarCreatedMessage() && RegisterAppBar()) {
+                    // A new shell knew neither the bar nor the old one's notice, and tells anew
+                    // of a full-screen program that still runs. Any program may send the
+                    // broadcast: a shell that knows the bar refuses it again, and its notice
+                    // stands.
+                    shellFullScreen_ = nullptr;
                     Check();
-                } else if (Msg == WM_ACTIVATEAPP) {
-                    // The program gave the foreground up or took it: Wine tells of no window
-                    // event of another program. Looked at once the change is done.
-                    PostMessageW(Application->Handle(), CheckMessage(), 0, 0);
                 }
                 return false;
             });
-        // An application bar that never asks for a place takes no room: it only hears the
-        // shell's notices.
-        APPBARDATA bar{};
-        bar.cbSize = sizeof bar;
-        bar.hWnd = Application->Handle();
-        bar.uCallbackMessage = appBarMessage;
-        appBar_ = appBarMessage && SHAppBarMessage(ABM_NEW, &bar);
+        RegisterAppBar();
     }
     Check();
 }
 
 TForegroundWatch::~TForegroundWatch()
 {
-    std::erase(Watches(), this);
-    UnhookProcess();
-    for (HWINEVENTHOOK hook : {foregroundHook_, focusHook_})
-        if (hook)
-            UnhookWinEvent(hook);
     if (Application) {
         if (appBar_) {
             APPBARDATA bar{};
@@ -125,41 +122,36 @@ TForegroundWatch::~TForegroundWatch()
     }
 }
 
-void CALLBACK TForegroundWatch::EventProc(HWINEVENTHOOK Hook, DWORD, HWND Window, LONG Object, LONG,
-                                          DWORD, DWORD)
+bool TForegroundWatch::RegisterAppBar()
 {
-    Guarded(0, [&] {
-        // A handler may free a watch: each is looked up again before it is told.
-        const std::vector<TForegroundWatch*> watches = Watches();
-        for (TForegroundWatch* watch : watches)
-            if (std::ranges::find(Watches(), watch) != Watches().end())
-                watch->Event(Hook, Window, Object);
-        return 0;
-    });
+    // An application bar that never asks for a place takes no room: it only hears the shell's
+    // notices.
+    APPBARDATA bar{};
+    bar.cbSize = sizeof bar;
+    bar.hWnd = Application->Handle();
+    bar.uCallbackMessage = AppBarMessage();
+    if (!bar.uCallbackMessage || !SHAppBarMessage(ABM_NEW, &bar))
+        return false;
+    appBar_ = true;
+    return true;
 }
 
-void TForegroundWatch::Event(HWINEVENTHOOK Hook, HWND Window, LONG Object)
+void TForegroundWatch::CheckSoon()
 {
-    // Wine tells of the new focus before the foreground has changed: looked at a message later.
-    if (Hook == focusHook_ && Application) {
+    if (Application)
         PostMessageW(Application->Handle(), CheckMessage(), 0, 0);
-        return;
-    }
-    if (Hook == foregroundHook_ || Hook == focusHook_ ||
-        ((Hook == shownHook_ || Hook == movedHook_) && Object == OBJID_WINDOW &&
-         Window == foreground_))
-        Check();
 }
 
 void TForegroundWatch::Check()
 {
-    // Events come late: the foreground of now decides, whatever the event said.
-    foreground_ = GetForegroundWindow();
-    DWORD process = 0;
-    if (foreground_)
-        GetWindowThreadProcessId(foreground_, &process);
-    FollowProcess(process);
-    const HWND cover = FillsMonitor(foreground_) ? foreground_ : nullptr;
+    // Events come late: the windows of now decide, whatever the event said.
+    const HWND foreground = GetForegroundWindow();
+    HWND cover = FillsMonitor(foreground) ? foreground : nullptr;
+    // A full-screen window keeps its monitor while the user works on another one, until a window
+    // is brought forward over it.
+    if (!cover && cover_ && FillsMonitor(cover_) && !OverCover(foreground))
+        cover = cover_;
+    FollowCover(cover);
     // Another full-screen window after the first is a change too: the clock goes behind it.
     const bool changed = cover != cover_;
     cover_ = cover;
@@ -169,62 +161,76 @@ void TForegroundWatch::Check()
     }
 }
 
-void TForegroundWatch::FollowProcess(DWORD Process)
+void TForegroundWatch::FollowCover(HWND Cover)
 {
-    if (Process == followedProcess_)
+    DWORD process = 0;
+    const DWORD thread = Cover ? GetWindowThreadProcessId(Cover, &process) : 0;
+    if (thread == followedThread_)
         return;
-    UnhookProcess();
-    followedProcess_ = Process;
-    if (!Process)
+    coverShownHook_.reset();
+    coverMovedHook_.reset();
+    followedThread_ = thread;
+    if (!thread)
         return;
-    shownHook_ = SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE, nullptr,
-                                 &TForegroundWatch::EventProc, Process, 0, WINEVENT_OUTOFCONTEXT);
-    movedHook_ = SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
-                                 &TForegroundWatch::EventProc, Process, 0, WINEVENT_OUTOFCONTEXT);
+    const auto coverEvent = [this](DWORD, HWND Window, LONG Object) {
+        if (Object == OBJID_WINDOW && Window == cover_)
+            Check();
+    };
+    // The events of one thread only, where the system lets a hook follow a thread of another
+    // process (Wine does not): the caret of a program moves at each key typed into it.
+    const auto follow = [&](DWORD Event, DWORD LastEvent) {
+        auto hook = std::make_unique<TWinEventHook>(Event, LastEvent, process, thread, coverEvent);
+        if (!hook->Installed())
+            hook = std::make_unique<TWinEventHook>(Event, LastEvent, process, 0, coverEvent);
+        return hook;
+    };
+    coverShownHook_ = follow(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE);
+    coverMovedHook_ = follow(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE);
 }
 
-void TForegroundWatch::UnhookProcess()
+bool TForegroundWatch::OverCover(HWND Window) const
 {
-    for (HWINEVENTHOOK* hook : {&shownHook_, &movedHook_}) {
-        if (*hook)
-            UnhookWinEvent(*hook);
-        *hook = nullptr;
-    }
-    followedProcess_ = 0;
+    // A window brought forward on the watched window's monitor is drawn over the full-screen one,
+    // the watched window too; the desktop, beneath every window, is not.
+    return Window && window_ && window_->HandleAllocated() && !IsDesktop(Window) &&
+           MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST) ==
+               MonitorFromWindow(window_->Handle(), MONITOR_DEFAULTTONEAREST);
 }
 
-bool TForegroundWatch::FillsMonitor(HWND Foreground) const
+bool TForegroundWatch::FillsMonitor(HWND Window) const
 {
-    if (!Foreground || !window_ || !window_->HandleAllocated() || !IsWindowVisible(Foreground) ||
-        IsIconic(Foreground) || IsShellWindow(Foreground))
+    if (!Window || !window_ || !window_->HandleAllocated() || !IsWindowVisible(Window) ||
+        IsIconic(Window) || IsShellWindow(Window))
         return false;
     // The watched window and the windows that belong with it (its dialogs) cover nothing.
     const HWND watched = window_->Handle();
-    if (GetAncestor(Foreground, GA_ROOTOWNER) == GetAncestor(watched, GA_ROOTOWNER))
+    if (GetAncestor(Window, GA_ROOTOWNER) == GetAncestor(watched, GA_ROOTOWNER))
         return false;
     const HMONITOR monitor = MonitorFromWindow(watched, MONITOR_DEFAULTTONEAREST);
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(monitor, &info))
         return false;
-    // The shell knows a full-screen program by its notice; where it gives none (Wine's shell),
-    // the window's own rectangle tells, on the clock's monitor only.
-    if ((Foreground == shellFullScreen_ || ExclusiveFullScreen()) &&
-        MonitorFromWindow(Foreground, MONITOR_DEFAULTTONEAREST) == monitor)
+    const auto style = static_cast<DWORD>(GetWindowLongW(Window, GWL_STYLE));
+    const bool caption = (style & WS_CAPTION) == WS_CAPTION;
+    // The shell knows a full-screen program by its notice, and a game that set a display mode of
+    // its own by its state, where the window's rectangle may not tell (Wine's shell gives
+    // neither). They stand only for a window on the watched window's monitor that shows no
+    // caption, as no full-screen program does.
+    if ((Window == shellFullScreen_ || ExclusiveFullScreen()) && !caption &&
+        MonitorFromWindow(Window, MONITOR_DEFAULTTONULL) == monitor)
         return true;
     // A maximised window with a caption is no full-screen window, even one that draws its caption
     // in its client area and so fills a monitor without a taskbar.
-    const auto style = static_cast<DWORD>(GetWindowLongW(Foreground, GWL_STYLE));
-    if ((style & WS_CAPTION) == WS_CAPTION && IsZoomed(Foreground))
+    if (caption && IsZoomed(Window))
         return false;
     RECT client{};
-    GetClientRect(Foreground, &client);
-    MapWindowPoints(Foreground, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    GetClientRect(Window, &client);
+    MapWindowPoints(Window, nullptr, reinterpret_cast<POINT*>(&client), 2);
     if (Contains(client, info.rcMonitor))
         return true;
     // A full-screen window that keeps a thin border but no caption.
     RECT bounds{};
-    GetWindowRect(Foreground, &bounds);
-    return (style & WS_CAPTION) != WS_CAPTION && !(style & WS_MAXIMIZE) &&
-           Contains(bounds, info.rcMonitor);
+    GetWindowRect(Window, &bounds);
+    return !caption && !(style & WS_MAXIMIZE) && Contains(bounds, info.rcMonitor);
 }

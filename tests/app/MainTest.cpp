@@ -438,10 +438,10 @@ TEST(ClockStart, AClockStartedInALockedSessionTicksOnlyOnceItIsUnlocked)
     FakeSession::session.Data.SessionFlags = 0; // locked
     auto* form = new TfrmMain(Application);
     form->Show();
-    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->Ticking()->Ticks());
     EXPECT_FALSE(form->shlTime->Caption().empty()) << "the lines hold the time of the start";
     SendMessageW(Application->Handle(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
-    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_TRUE(form->Ticking()->Ticks());
     delete form;
     DeleteFileW(Wide(ini).c_str());
 }

@@ -114,7 +114,11 @@ void TClockPlacement::Choose()
 void TClockPlacement::BoundsSet(const RECT& Before)
 {
     const RECT after = form_->BoundsRect();
-    if (!placing_ && !EqualRect(&Before, &after))
+    if (placing_ || EqualRect(&Before, &after))
+        return;
+    if (Before.left == after.left && Before.top == after.top)
+        places_.Resize(form_->Width(), form_->Height(), form_->CurrentPPI(), Monitors());
+    else
         Choose();
 }
 
@@ -126,6 +130,16 @@ void TClockPlacement::KeyMoved()
     Choose();
     if (broughtBack)
         Placed();
+}
+
+void TClockPlacement::MoveOntoWorkArea(int Left, int Top)
+{
+    const RECT bounds = PixelBounds();
+    const bool atChosenPlace = places_.ChosenAt(bounds.left, bounds.top);
+    SetWindowPos(form_->Handle(), nullptr, Left, Top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (atChosenPlace)
+        Choose();
 }
 
 std::optional<ScreenPlace> TClockPlacement::PlaceToShow() const

@@ -44,11 +44,15 @@ public:
     // The user put the window where it is now (a drag, a key move, sizing by the frame): that
     // place and size are chosen.
     void Choose();
-    // The window's layout bounds were set by the program, from Before: the user's choice.
+    // The window's layout bounds were set by the program, from Before: a new place is the user's
+    // choice; a new size alone keeps the chosen top left, also while the clock is pushed.
     void BoundsSet(const RECT& Before);
     // The user moved the window by a key: chosen where it is, or where it comes back onto the
     // work area when it went wholly off the screens.
     void KeyMoved();
+    // The program moves the window onto the work area after a size change: chosen where it stood
+    // at its chosen place; a pushed clock keeps its choice for its monitor's return.
+    void MoveOntoWorkArea(int Left, int Top);
 
     // The displays changed: the clock is placed once the burst of changes is over.
     void DisplaysChanged();

@@ -248,11 +248,8 @@ void SetClientSizeForPicture(TfrmMain& Form, int AWidth, int AHeight)
     RECT bounds{};
     GetWindowRect(window, &bounds);
     const RECT inside = WithinWorkArea(bounds);
-    if (inside.left != bounds.left || inside.top != bounds.top) {
-        SetWindowPos(window, nullptr, inside.left, inside.top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Form.Placement()->Choose();
-    }
+    if (inside.left != bounds.left || inside.top != bounds.top)
+        Form.Placement()->MoveOntoWorkArea(inside.left, inside.top);
 }
 
 } // namespace

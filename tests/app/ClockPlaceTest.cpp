@@ -1,6 +1,7 @@
 // The clock's place through changes of the displays: the real clock window is given a layout of
 // monitors and the messages the system sends when the displays change.
 #include "ClockFixture.h"
+#include "ClockMenu.h"
 #include "toolkit/logic/DpiScale.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,32 @@ TEST_F(ClockPlaceTest, ADragOrAKeyMoveWhilePushedChoosesTheNewPlace)
     }
     form->Close();
     EXPECT_EQ(Written("Left"), moves[1].to.x);
+}
+
+// A size command while pushed changes the size the user chose, not the place: the clock goes back
+// there when the screen does, and closing writes it.
+TEST_F(ClockPlaceTest, ASizeCommandWhilePushedKeepsThePlaceTheUserChose)
+{
+    const Layout wide{{0, 0, 1024, 768, 96}};
+    const Layout small{{0, 0, 800, 600, 96}};
+    layout = wide;
+    form->SetBounds(900, 300, 162, 122);
+    ChangeTo(small);
+    Settle();
+    ASSERT_TRUE(IsAt(TopLeft(), {800 - 162, 300}));
+    ImageWidth = 162;
+    ImageHeight = 122;
+    // "縦横を75%にする", below "画像サイズに合わせる" that the submenu opens with.
+    InClockMenu(form, {[] { TypeInMenu('w'); }, [] { PressInMenu(VK_DOWN); },
+                       [] { PressInMenu(VK_RETURN); }});
+    PumpMessages(50ms);
+    ASSERT_EQ(form->ClientWidth(), 120);
+    ChangeTo(wide);
+    Settle();
+    EXPECT_TRUE(IsAt(TopLeft(), {900, 300}));
+    form->Close();
+    EXPECT_EQ(Written("Left"), 900);
+    EXPECT_EQ(Written("Width"), form->Width());
 }
 
 // A dock brings its monitors in several steps: the clock moves once, to where the last leaves it,

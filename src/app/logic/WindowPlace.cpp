@@ -163,6 +163,21 @@ ScreenPlace WindowPlaces::ChooseKept(const WindowBounds& Kept, int SavedDpi, int
     return found.place;
 }
 
+void WindowPlaces::Resize(int Width, int Height, int Dpi, std::span<const MonitorArea> Monitors)
+{
+    if (const ScreenPlace shown = Shown(Monitors); ChosenAt(shown.Left, shown.Top)) {
+        Choose(left_, top_, Width, Height, Dpi, Monitors);
+        return;
+    }
+    // Pushed: the monitors it was chosen on are away, and the share of it they showed is kept.
+    const long long before = Area(Rect());
+    const double share =
+        before > 0 ? static_cast<double>(visible_) / static_cast<double>(before) : 1.0;
+    width_ = Width;
+    height_ = Height;
+    visible_ = static_cast<long long>(share * static_cast<double>(Area(Rect())));
+}
+
 WindowBounds WindowPlaces::Chosen() const
 {
     return {ScaleFromDpi(left_, dpi_), ScaleFromDpi(top_, dpi_), width_, height_};

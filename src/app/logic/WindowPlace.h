@@ -80,6 +80,11 @@ public:
     // pixels were read at. Returns where the window is laid out: its top left, its monitor's DPI.
     ScreenPlace ChooseKept(const WindowBounds& Kept, int SavedDpi, int SystemDpi,
                            std::span<const MonitorArea> Monitors);
+    // The chosen place takes a new size in layout values; its top left stays. Dpi is the window's:
+    // it is the chosen place's where the monitors show the clock there, not where it is pushed.
+    void Resize(int Width, int Height, int Dpi, std::span<const MonitorArea> Monitors);
+    // Whether a window with its top left at Left, Top (pixels) stands at the chosen place.
+    bool ChosenAt(int Left, int Top) const { return Left == left_ && Top == top_; }
 
     // The chosen place in layout values at its DPI.
     WindowBounds Chosen() const;

@@ -192,6 +192,8 @@ TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
         ScreenPlace shown;
         // Closed on the layout before and started again on this one, at the main monitor's DPI.
         bool restarted = false;
+        // Given this size in layout values on the layout before, by a command of the program.
+        WindowBounds resized{};
     };
     struct Sequence {
         const char* name;
@@ -250,6 +252,10 @@ TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
           {&one, {1758, 500, 96}, true},
           {&one, {1758, 500, 96}, true},
           {&mixed, {3000, 500, 144}, true}}},
+        {"mostly off the right edge by choice, made smaller while pushed",
+         &one,
+         {1880, 100, 96},
+         {{&narrow, {1118, 100, 96}}, {&one, {1880, 100, 96}, false, {0, 0, 120, 90}}}},
         {"started without its monitor, which comes back as a strip: no fit",
          &two,
          {2500, 300, 96},
@@ -263,6 +269,8 @@ TEST(WindowPlace, TheChosenPlaceIsKeptThroughEveryLayoutAndTakenAgainWhenItFits)
         int step = 0;
         const Layout* last = sequence.chosenOn;
         for (const Step& s : sequence.steps) {
+            if (s.resized.Width > 0)
+                places.Resize(s.resized.Width, s.resized.Height, DefaultPixelsPerInch, *last);
             if (s.restarted) {
                 int dpi = 0;
                 const WindowBounds kept = places.Kept(*last, dpi);

@@ -63,7 +63,8 @@ TEST_F(ReadableTest, TheClockMenuShowsItsJapaneseItems)
                  MAKELPARAM(form->Left() + 5, form->Top() + 5));
     EXPECT_TRUE(shot);
     const std::vector<std::wstring> expected = {
-        L"背景変更(&B)", L"表示設定(&O)", L"ウィンドウ(&W)", L"", L"ヘルプ！(&H)", L"終了(&X)"};
+        L"背景変更(&B)", L"表示設定(&O)", L"アラーム(&A)...", L"タイマー(&T)", L"ウィンドウ(&W)",
+        L"",           L"ヘルプ！(&H)", L"終了(&X)"};
     EXPECT_EQ(items, expected);
 }
 

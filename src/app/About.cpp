@@ -1,6 +1,7 @@
 #include "app/About.h"
 
 #include "app/Contact.h"
+#include "app/FormParts.h"
 #include "toolkit/SysUtils.h"
 
 #include <functional>
@@ -20,16 +21,6 @@ void SetFont(TFont* Font, const char* Name, int Height, TFontStyles Style, TColo
     Font->SetStyle(Style);
     Font->SetColor(Color);
     Font->SetCharset(Charset);
-}
-
-template <class T>
-T* NewControl(TForm* Form, const char* Name, int Left, int Top, int Width, int Height)
-{
-    auto* control = new T(Form);
-    control->SetName(Name);
-    control->SetParent(Form);
-    control->SetBounds(Left, Top, Width, Height);
-    return control;
 }
 
 } // namespace
